@@ -1,0 +1,25 @@
+# Node workspaces: the front end is built into web/dist for packing; each workspace's
+# own test script runs as a ctest suite.
+set(WEXLY_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+if(WEXLY_BUILD_WEB AND EXISTS ${WEXLY_WEB_DIR}/package.json)
+  file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS
+    ${WEXLY_WEB_DIR}/src/*  ${WEXLY_WEB_DIR}/public/*)
+  set(WEXLY_WEB_STAMP ${CMAKE_BINARY_DIR}/web-dist.stamp)
+  add_custom_command(
+    OUTPUT ${WEXLY_WEB_STAMP}
+    COMMAND npm run --silent build
+    COMMAND ${CMAKE_COMMAND} -E touch ${WEXLY_WEB_STAMP}
+    WORKING_DIRECTORY ${WEXLY_WEB_DIR}
+    DEPENDS ${web_sources} ${WEXLY_WEB_DIR}/package.json ${WEXLY_WEB_DIR}/angular.json
+    COMMENT "Building the front end (web/dist)"
+    USES_TERMINAL)
+  add_custom_target(web_dist ALL DEPENDS ${WEXLY_WEB_STAMP})
+endif()
+
+if(WEXLY_TESTS)
+  foreach(ws web testbed)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${ws}/package.json)
+      add_test(NAME ${ws}-unit COMMAND npm run --silent test WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/${ws})
+    endif()
+  endforeach()
+endif()
