@@ -1,0 +1,18 @@
+#pragma once
+// The file-system service: page access to files, confined to the capability's scopes. Beyond the
+// application directories a command with a wider scope may reach only paths the save dialog returned
+// in this process (FsGrants).
+
+#include "framework/app.hpp"
+
+#include <filesystem>
+
+namespace framework {
+
+// Null when `command` may touch `path`, else the refusal text. Pure apart from the grant look-up.
+std::optional<std::string> check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
+                                          const std::string& command, const std::filesystem::path& path);
+
+std::unique_ptr<Service> make_fs_service();
+
+}  // namespace framework

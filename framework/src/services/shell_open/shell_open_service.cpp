@@ -1,0 +1,58 @@
+#include "framework/services/shell_open.hpp"
+
+#include "framework/args.hpp"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace framework {
+
+std::string url_scheme(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    std::string scheme = url.substr(0, colon);
+    if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return {};
+    for (char& c : scheme) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return {};
+        c = static_cast<char>(std::tolower(u));
+    }
+    return scheme;
+}
+
+std::optional<std::string> check_open_url(const std::string& url) {
+    std::string scheme = url_scheme(url);
+    if (scheme == "http" || scheme == "https" || scheme == "mailto") return std::nullopt;
+    return "refused to open URL with scheme " + scheme;
+}
+
+Status open_with_default_handler(const std::string& url) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+        std::string text = error ? error->message : "failed to open " + url;
+        if (error) g_error_free(error);
+        return Status::failure(text);
+    }
+    return Status::success();
+}
+
+ShellOpenService::ShellOpenService() : opener_(open_with_default_handler) {}
+
+Status ShellOpenService::open(const std::string& url) {
+    if (auto refusal = check_open_url(url)) return Status::failure(*refusal);
+    return opener_(url);
+}
+
+std::map<std::string, ServiceCommand> ShellOpenService::commands() {
+    return {{"open", sync_command(CommandKind::Task, [this](App&, const Invocation& inv) {
+                 std::string error;
+                 auto path = arg_string(inv.args, "path", "open", error);
+                 if (!path) return Result::err(error);
+                 Status st = open(*path);
+                 return st.ok() ? Result::ok() : Result::err(st.error);
+             })}};
+}
+
+}  // namespace framework

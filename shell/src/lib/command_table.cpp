@@ -1,0 +1,17 @@
+#include "commands/app_commands.hpp"
+#include "dispatcher.hpp"
+
+namespace shell {
+
+const std::vector<CommandEntry>& command_table() {
+    static const std::vector<CommandEntry> table = {
+        {"quit_app", CommandKind::Task, quit_app},
+        {"show_window", CommandKind::Task, show_window},
+        {"hide_window", CommandKind::Task, hide_window},
+        {"get_app_version", CommandKind::AtOnce, get_app_version},
+        {"open_url_external", CommandKind::Task, open_url_external},
+    };
+    return table;
+}
+
+}  // namespace shell

@@ -1,0 +1,76 @@
+#include "run.hpp"
+
+#include "bundle/context.hpp"
+#include "deep_link.hpp"
+#include "dispatcher.hpp"
+#include "framework/platform.hpp"
+#include "framework/services/basic.hpp"
+#include "framework/services/fs.hpp"
+#include "framework/services/shell_open.hpp"
+#include "framework/services/system.hpp"
+#include "main_window.hpp"
+#include "release.hpp"
+#include "run_event.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace shell {
+
+framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> reporter) {
+    framework::AppBuilder builder;
+    builder.manage(std::make_shared<DeepLinkState>());
+    builder.service(framework::make_error_reporting_service(std::move(reporter)))
+        .service(std::make_unique<framework::ShellOpenService>())
+        .service(framework::make_named_service("dialog"))
+        .service(framework::make_os_service())
+        .service(framework::make_named_service("notification"))
+        .service(framework::make_named_service("clipboard-manager"))
+        .service(framework::make_process_service())
+        .service(framework::make_named_service("sql"))
+        .service(framework::make_named_service("store"))
+        .service(framework::make_fs_service())
+        .service(framework::make_named_service("global-shortcut"))
+        .service(framework::make_named_service("deep-link"))
+        .service(framework::make_named_service("updater"))
+        .service(framework::make_named_service("single-instance"));
+    builder.setup(setup_app).invoke_handler(dispatch_command);
+    return builder;
+}
+
+framework::Status setup_app(framework::App& app) {
+    auto window = main_window(app);
+    if (!window) return framework::Status::failure("window not found");
+    (void)window->show();
+    return framework::Status::success();
+}
+
+namespace {
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+    const std::string& release = release_name();
+    auto reporter = std::make_shared<framework::ErrorReporter>(release, env("SENTRY_DSN"));
+    // Without an active client an argument beginning "--crash-reporter-server" has no effect.
+    auto builder = make_builder(reporter);
+    framework::Config config = bundle::build_context_on_thread();
+    std::unique_ptr<framework::App> app;
+    try {
+        app = builder.build(std::move(config), framework::make_platform_backend(argc, argv));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error while building the application: %s\n", e.what());
+        std::abort();
+    }
+    int code = app->run(on_run_event);
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+}  // namespace shell
