@@ -86,19 +86,12 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['docs.iosInstall', 'title, status, statusDesc, notify, notifyDesc, requirements, requirementsDesc'],
   ['docs.feedback', 'title, overview, overviewDesc, suggestIdea, suggestIdeaDesc, roadmap, roadmapDesc, whatsNew, whatsNewDesc'],
   ['changelog', 'navTitle, backToApp, heroTitle, heroSubtitle, filterAll, filterFeatures, filterImprovements, filterFixes, filterSecurity, filterInternal, platformPill'],
-  ['updater', 'updateAvailable, restartToInstall, downloading, checking, upToDate, checkFailed'],];
+  ['updater', 'updateAvailable, restartToInstall, downloading, checking, upToDate, checkFailed'],
+];
 
 const catalogueKeys = CATALOGUE.flatMap(([group, leaves]) =>
   leaves.split(', ').map((leaf) => (group ? `${group}.${leaf}` : leaf)),
 );
-
-function groupsOf(tree: DictionaryTree, prefix = ''): string[] {
-  return Object.entries(tree).flatMap(([name, node]) => {
-    if (typeof node === 'string') return [];
-    const path = prefix ? `${prefix}.${name}` : name;
-    return [path, ...groupsOf(node, path)];
-  });
-}
 
 describe('dictionaries', () => {
   const enKeys = leafKeys(en);
@@ -108,7 +101,7 @@ describe('dictionaries', () => {
     expect(frKeys).toEqual(enKeys);
   });
 
-  it('hold a non-empty text at every leaf and nothing else', () => {
+  it('hold a non-empty text at every leaf', () => {
     const bad = (dictionary: DictionaryTree) =>
       leafKeys(dictionary).filter((key) => {
         const text = lookup(dictionary, key);
@@ -116,9 +109,6 @@ describe('dictionaries', () => {
       });
     expect(bad(en)).toEqual([]);
     expect(bad(fr)).toEqual([]);
-    const noArrays = (tree: DictionaryTree): boolean =>
-      Object.values(tree).every((node) => typeof node === 'string' || (!Array.isArray(node) && noArrays(node)));
-    expect(noArrays(en) && noArrays(fr)).toBe(true);
   });
 
   it('give both texts of a key the same placeholders', () => {
@@ -128,8 +118,15 @@ describe('dictionaries', () => {
     expect(differing).toEqual([]);
   });
 
-  it('only use keys of the catalogue', () => {
-    const known = new Set(catalogueKeys);
-    expect(enKeys.filter((key) => !known.has(key))).toEqual([]);
+  it('hold exactly the keys of the catalogue, in its order (anything but a text at a leaf breaks this too)', () => {
+    expect(enKeys).toEqual(catalogueKeys);
+    expect(enKeys).toHaveLength(1217);
+  });
+
+  it('label every note kind and the curation statuses in the order the info panel offers them', () => {
+    expect(Object.keys(en.app.noteList.docTypeLabels)).toEqual([
+      'audit', 'plan', 'tech-spec', 'decision', 'strategie', 'concept', 'lecture', 'rapport',
+    ]);
+    expect(Object.keys(en.app.infoPanel.curationStatusLabels)).toEqual(['untriaged', 'reference', 'archived', 'obsolete']);
   });
 });
