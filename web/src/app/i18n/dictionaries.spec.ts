@@ -118,6 +118,29 @@ describe('dictionaries', () => {
     expect(differing).toEqual([]);
   });
 
+  it('use only the placeholder names that callers fill', () => {
+    const known = new Set([
+      'n', 'name', 'count', 'email', 'min', 'speaker', 'time', 'date', 'names', 'plural', 'read', 'total', 'expected',
+      'current', 'max', 'used', 'limit', 'sec',
+    ]);
+    const unknown = enKeys.flatMap((key) => placeholderNames(lookup(en, key)!).filter((name) => !known.has(name)));
+    expect(unknown).toEqual([]);
+  });
+
+  it.each([
+    ['loading', 'Loading...', 'Chargement...'],
+    ['app.confirm.confirm', 'Confirm', 'Confirmer'],
+    ['app.prompt.ok', 'OK', 'OK'],
+    ['updater.updateAvailable', 'Update available', 'Mise à jour disponible'],
+    ['updater.restartToInstall', 'Restart to install', 'Redémarrer pour installer'],
+    ['updater.checkFailed', 'Update check failed', 'Échec de la vérification'],
+    ['app.shell.offline', "You're offline — changes saved locally", 'Vous êtes hors ligne — modifications enregistrées localement'],
+    ['app.shell.reconnectedSynced', '{n} changes synced', '{n} modifications synchronisées'],
+    ['app.noteList.confirmMoveToTrash', 'Move {count} note{plural} to trash?', 'Déplacer {count} note{plural} vers la corbeille ?'],
+  ])('keep the shared text %s', (key, english, french) => {
+    expect([lookup(en, key), lookup(fr, key)]).toEqual([english, french]);
+  });
+
   it('hold exactly the keys of the catalogue, in its order (anything but a text at a leaf breaks this too)', () => {
     expect(enKeys).toEqual(catalogueKeys);
     expect(enKeys).toHaveLength(1217);
