@@ -13,6 +13,8 @@
 
 namespace bundle {
 
+const char* service_origin() { return settings::kServiceOrigin; }
+
 bool is_semver(const std::string& text) {
     static const std::regex re(
         R"(^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*)(-((0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*)(\.(0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*))*))?(\+[0-9a-zA-Z-]+(\.[0-9a-zA-Z-]+)*)?$)");

@@ -24,6 +24,9 @@ framework::Config build_context_on_thread(const std::function<framework::Config(
 // True when `text` is a semantic version (major.minor.patch, optional pre-release and build).
 bool is_semver(const std::string& text);
 
+// The Wexly service origin this build talks to (a build setting; the local testbed by default).
+const char* service_origin();
+
 inline constexpr const char* kVersion = "0.4.1";
 inline constexpr const char* kPackageName = "wexly-desktop";
 

@@ -71,6 +71,7 @@ public:
     Window(App& core, WindowConfig config, std::unique_ptr<WindowBackend> backend);
 
     const std::string& label() const { return config_.label; }
+    App& app() const { return core_; }
     const WindowConfig& config() const { return config_; }
 
     Status show();

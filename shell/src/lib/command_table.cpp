@@ -1,5 +1,6 @@
 #include "commands/app_commands.hpp"
 #include "dispatcher.hpp"
+#include "window/chrome.hpp"
 
 namespace shell {
 
@@ -10,6 +11,8 @@ const std::vector<CommandEntry>& command_table() {
         {"hide_window", CommandKind::Task, hide_window},
         {"get_app_version", CommandKind::AtOnce, get_app_version},
         {"open_url_external", CommandKind::Task, open_url_external},
+        {"set_macos_toolbar", CommandKind::Task, set_macos_toolbar},
+        {"check_connectivity", CommandKind::Task, check_connectivity},
     };
     return table;
 }

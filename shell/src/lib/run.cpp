@@ -11,6 +11,7 @@
 #include "main_window.hpp"
 #include "release.hpp"
 #include "run_event.hpp"
+#include "window/chrome.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,7 @@ framework::Status setup_app(framework::App& app) {
     auto window = main_window(app);
     if (!window) return framework::Status::failure("window not found");
     (void)window->show();
+    window->on_window_event(on_main_window_event);
     return framework::Status::success();
 }
 
