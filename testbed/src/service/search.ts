@@ -1,0 +1,158 @@
+// Full-text search over the caller's notes: terms, weighted fields and « » marked snippets.
+import type { Caller } from '../auth.ts';
+import type { Context } from '../context.ts';
+import { HttpError, reply, type Ctx } from '../http.ts';
+import { noteSummary, parseTags, type NoteRow } from './records.ts';
+
+interface Term {
+  value: string;
+  phrase: boolean;
+}
+
+const MAX_TERMS = 8;
+const WEIGHTS = { title: 12, tags: 6, folderName: 4, content: 1 } as const;
+type Field = keyof typeof WEIGHTS;
+const FIELD_ORDER: Field[] = ['title', 'content', 'tags', 'folderName'];
+const SNIPPET_ORDER: Field[] = ['content', 'title', 'tags', 'folderName'];
+
+export function parseTerms(q: string): Term[] {
+  const out: Term[] = [];
+  let i = 0;
+  while (i < q.length && out.length < MAX_TERMS) {
+    if (/\s/.test(q[i])) {
+      i++;
+      continue;
+    }
+    let raw: string;
+    let phrase = false;
+    if (q[i] === '"') {
+      const end = q.indexOf('"', i + 1);
+      raw = q.slice(i + 1, end < 0 ? q.length : end);
+      i = end < 0 ? q.length : end + 1;
+      phrase = true;
+    } else {
+      let j = i;
+      while (j < q.length && !/\s/.test(q[j]) && q[j] !== '"') j++;
+      raw = q.slice(i, j);
+      i = j;
+    }
+    const value = raw.trim().toLowerCase();
+    if (value && !out.some((t) => t.value === value)) out.push({ value, phrase });
+  }
+  return out;
+}
+
+function ranges(text: string, terms: Term[]): Array<[number, number]> {
+  const lower = text.toLowerCase();
+  const found: Array<[number, number]> = [];
+  outer: for (const t of terms) {
+    let from = 0;
+    for (;;) {
+      const at = lower.indexOf(t.value, from);
+      if (at < 0) break;
+      found.push([at, at + t.value.length]);
+      if (found.length >= 200) break outer;
+      from = at + t.value.length;
+    }
+  }
+  found.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+  const merged: Array<[number, number]> = [];
+  for (const r of found) {
+    const last = merged[merged.length - 1];
+    if (last && r[0] <= last[1]) last[1] = Math.max(last[1], r[1]);
+    else merged.push([r[0], r[1]]);
+  }
+  return merged;
+}
+
+export function snippet(text: string, terms: Term[], context = 100): string {
+  const norm = text.replace(/[«»]/g, '"').replace(/[#*`[\]]/g, '').replace(/\s+/g, ' ').trim();
+  if (!norm) return '';
+  const rs = ranges(norm, terms);
+  if (!rs.length) return norm.length <= 200 ? norm : `${norm.slice(0, 200).trimEnd()}…`;
+  const start = Math.max(0, rs[0][0] - context);
+  const end = Math.min(norm.length, rs[0][0] + context);
+  let out = '';
+  let pos = start;
+  for (const [a, b] of rs) {
+    if (b <= start) continue;
+    if (a >= end) break;
+    const s = Math.max(a, start);
+    const e = Math.min(b, end);
+    out += `${norm.slice(pos, s)}«${norm.slice(s, e)}»`;
+    pos = e;
+  }
+  out += norm.slice(pos, end);
+  return `${start > 0 ? '…' : ''}${out.trim()}${end < norm.length ? '…' : ''}`;
+}
+
+const PARAM_FIELDS = ['docType', 'priority', 'curationStatus', 'origin', 'readState'] as const;
+const COLUMN: Record<(typeof PARAM_FIELDS)[number], keyof NoteRow> = {
+  docType: 'doc_type', priority: 'priority', curationStatus: 'curation_status', origin: 'origin', readState: 'read_state',
+};
+
+function intParam(c: Ctx, name: string, dflt: number, max: number): number {
+  const raw = c.query.get(name);
+  if (raw === null || raw === '') return dflt;
+  if (!/^\d+$/.test(raw)) throw new HttpError(400, 'invalid_request', `${name} must be a whole number`);
+  return Math.min(Number(raw), max);
+}
+
+export function searchNotes(tb: Context, caller: Caller, c: Ctx) {
+  const q = (c.query.get('q') ?? '').trim();
+  if (q.length > 500) throw new HttpError(400, 'invalid_request', 'q is longer than 500 characters');
+  const limit = Math.max(1, intParam(c, 'limit', 30, 100));
+  const offset = intParam(c, 'offset', 0, 1_000_000);
+  const scope = c.query.get('scope') ?? 'deep';
+  if (scope !== 'deep' && scope !== 'title') throw new HttpError(400, 'invalid_request', 'scope must be deep or title');
+  const terms = parseTerms(q);
+  if (q.length < 2 || !terms.length) return reply(200, [], { 'X-Total-Count': '0' });
+
+  const includeTrashed = c.query.get('includeTrashed') === 'true';
+  const folderId = c.query.get('folderId');
+  const projectId = c.query.get('projectId');
+  const tag = c.query.get('tag')?.toLowerCase();
+  const folders = new Map(
+    (tb.db.prepare('SELECT id, name FROM folders WHERE user_id = ? AND deleted_at IS NULL').all(caller.user.id) as Array<{ id: string; name: string }>)
+      .map((f) => [f.id, f.name]),
+  );
+  const rows = tb.db.prepare('SELECT * FROM notes WHERE user_id = ? AND deleted_at IS NULL').all(caller.user.id) as NoteRow[];
+  const hits = [];
+  for (const n of rows) {
+    if (n.is_trashed && !includeTrashed) continue;
+    if (folderId && n.folder_id !== folderId) continue;
+    if (projectId && n.project_id !== projectId) continue;
+    const tags = parseTags(n.tags) ?? [];
+    if (tag && !tags.some((t) => t.toLowerCase() === tag)) continue;
+    if (PARAM_FIELDS.some((p) => {
+      const want = c.query.get(p);
+      return want && String(n[COLUMN[p]] ?? '') !== want;
+    })) continue;
+    const folderName = n.folder_id ? folders.get(n.folder_id) ?? null : null;
+    const text: Record<Field, string> = {
+      title: n.title, content: scope === 'title' ? '' : n.content, tags: tags.join(' '), folderName: folderName ?? '',
+    };
+    const lower = Object.fromEntries(FIELD_ORDER.map((f) => [f, text[f].toLowerCase()])) as Record<Field, string>;
+    if (!terms.every((t) => FIELD_ORDER.some((f) => lower[f].includes(t.value)))) continue;
+    const matched: Field[] = [];
+    for (const t of terms) for (const f of FIELD_ORDER) if (lower[f].includes(t.value) && !matched.includes(f)) matched.push(f);
+    const snippets: Array<{ field: Field; text: string }> = [];
+    for (const f of SNIPPET_ORDER) {
+      if (!matched.includes(f) || snippets.length >= 3) continue;
+      const s = snippet(f === 'tags' ? tags.join(', ') : text[f], terms);
+      if (s) snippets.push({ field: f, text: s });
+    }
+    if (!snippets.length && n.content) snippets.push({ field: 'content', text: snippet(n.content, terms) });
+    hits.push({
+      ...noteSummary(tb, n),
+      folderName,
+      score: matched.reduce((s, f) => s + WEIGHTS[f], 0),
+      matchedFields: matched,
+      snippets,
+      _updated: n.updated_at,
+    });
+  }
+  hits.sort((a, b) => b.score - a.score || b._updated - a._updated);
+  const page = hits.slice(offset, offset + limit).map(({ _updated, ...h }) => h);
+  return reply(200, page, { 'X-Total-Count': String(hits.length) });
+}
