@@ -1,16 +1,12 @@
 import assert from 'node:assert/strict';
 import { beforeEach, describe, it } from 'node:test';
-import { ADA_FOLDER, ADA_FOLDER_NOTE, ADA_NOTE, ADA_PROJECT, call, GRACE_NOTE, useTestbed, type Client } from './support.ts';
+import { ADA_FOLDER, ADA_FOLDER_NOTE, ADA_NOTE, ADA_PROJECT, call, GRACE_NOTE, useSignedIn, type Client } from './support.ts';
 
 describe('Wexly service', () => {
-  const { tb, api } = useTestbed();
+  const { tb, api, accounts } = useSignedIn();
   let ada: Client;
   let grace: Client;
-  beforeEach(async () => {
-    await call(tb().origin, 'POST', '/__testbed/reset');
-    ada = api((await tb().signIn()).access_token);
-    grace = api((await tb().signIn(tb().users[1].email)).access_token);
-  });
+  beforeEach(() => ({ ada, grace } = accounts()));
 
   it('answers the health probe without credentials', async () => {
     const res = await api().get('/api/health');

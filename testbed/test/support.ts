@@ -1,5 +1,5 @@
 // Shared by the contract tests: a started testbed and a small JSON client.
-import { after, before } from 'node:test';
+import { after, before, beforeEach } from 'node:test';
 import { startEphemeral, type EphemeralTestbed } from '../src/harness.ts';
 
 export interface Answer {
@@ -57,3 +57,18 @@ export const ADA_FOLDER_NOTE = 'd0000000-0000-4000-8000-000000000002';
 export const GRACE_NOTE = 'd0000000-0000-4000-8000-000000000003';
 export const ADA_PROJECT = 'b0000000-0000-4000-8000-000000000001';
 export const ADA_FOLDER = 'f0000000-0000-4000-8000-000000000001';
+
+/** A testbed reset to the seed before each test, with both seeded accounts signed in afresh. */
+export function useSignedIn() {
+  const t = useTestbed();
+  let signedIn: { ada: Client; grace: Client };
+  beforeEach(async () => {
+    const tb = t.tb();
+    await call(tb.origin, 'POST', '/__testbed/reset');
+    signedIn = {
+      ada: t.api((await tb.signIn()).access_token),
+      grace: t.api((await tb.signIn(tb.users[1].email)).access_token),
+    };
+  });
+  return { ...t, accounts: () => signedIn };
+}

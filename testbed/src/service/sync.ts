@@ -13,7 +13,7 @@ import {
 const MAX_OPS = 500;
 const MAX_TITLE = 500;
 
-interface Op {
+export interface Op {
   table: string;
   op: string;
   id: string;
