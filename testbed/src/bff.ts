@@ -122,7 +122,7 @@ export function bffRoutes(tb: Context, r: Router): void {
     const q = new URLSearchParams({
       response_type: 'code',
       client_id: WEB_CLIENT,
-      redirect_uri: `${tb.origin}/api/bff/auth/callback`,
+      redirect_uri: `${c.origin}/api/bff/auth/callback`,
       scope: 'openid profile email offline_access',
       code_challenge: sha256(verifier),
       code_challenge_method: 'S256',
@@ -151,7 +151,7 @@ export function bffRoutes(tb: Context, r: Router): void {
     if (!code) return redirect(pending.return_to);
     let signedIn;
     try {
-      signedIn = exchangeCode(tb, { code, verifier: pending.verifier, redirectUri: `${tb.origin}/api/bff/auth/callback`, clientId: WEB_CLIENT });
+      signedIn = exchangeCode(tb, { code, verifier: pending.verifier, redirectUri: `${c.origin}/api/bff/auth/callback`, clientId: WEB_CLIENT });
     } catch (e) {
       if (e instanceof OAuthError) throw new HttpError(400, e.code, e.message);
       throw e;
@@ -209,7 +209,7 @@ export function bffRoutes(tb: Context, r: Router): void {
       tb.db.prepare('UPDATE bff_browsers SET active_slot = ? WHERE id = ?').run(left[0]?.slot ?? null, b.id);
     })();
     const left = slotsOf(b).length;
-    const body = left ? {} : { logoutUrl: `${tb.origin}/oauth/logout?post_logout_redirect_uri=${encodeURIComponent(`${tb.origin}/`)}` };
+    const body = left ? {} : { logoutUrl: `${c.origin}/oauth/logout?post_logout_redirect_uri=${encodeURIComponent(`${c.origin}/`)}` };
     return reply(200, body, { 'Set-Cookie': cookies(b) });
   });
 

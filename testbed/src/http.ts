@@ -34,6 +34,8 @@ export interface Ctx {
   req: IncomingMessage;
   res: ServerResponse;
   method: string;
+  /** The origin the client used (a loopback name with this port), else the testbed's own. */
+  origin: string;
   url: URL;
   path: string;
   query: URLSearchParams;
@@ -138,7 +140,7 @@ export function cookie(name: string, value: string, o: CookieOptions = {}): stri
   return parts.join('; ');
 }
 
-export function makeCtx(req: IncomingMessage, res: ServerResponse, url: URL, bodyLimit: number): Ctx {
+export function makeCtx(req: IncomingMessage, res: ServerResponse, url: URL, bodyLimit: number, origin: string): Ctx {
   let cached: Promise<Buffer> | null = null;
   const body = () => {
     cached ??= readBody(req, bodyLimit);
@@ -149,6 +151,7 @@ export function makeCtx(req: IncomingMessage, res: ServerResponse, url: URL, bod
     req,
     res,
     method: req.method ?? 'GET',
+    origin,
     url,
     path: url.pathname,
     query: url.searchParams,

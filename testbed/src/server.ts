@@ -23,6 +23,13 @@ export function corsOriginAllowed(origin: string): boolean {
   return origin === 'desktop://localhost' || LOCAL_ORIGIN.test(origin);
 }
 
+/** Browsers keep cookies per host name, so redirects stay on the name the client used. */
+function requestOrigin(host: string | undefined, own: string): string {
+  const port = new URL(own).port;
+  const m = host ? /^(localhost|127\.0\.0\.1|\[::1\]):(\d+)$/.exec(host) : null;
+  return m && m[2] === port ? `http://${host}` : own;
+}
+
 export interface Testbed {
   origin: string;
   port: number;
@@ -80,7 +87,7 @@ export async function startTestbed(settings: Settings): Promise<Testbed> {
       const rule = faults.take(method, path);
       if (rule && (await applyFault(rule, res)) === 'handled') return;
     }
-    const c = makeCtx(req, res, url, settings.bodyLimitBytes);
+    const c = makeCtx(req, res, url, settings.bodyLimitBytes, requestOrigin(req.headers.host, tb.origin));
     let out: Reply;
     try {
       const m = router.match(method, path);

@@ -81,6 +81,14 @@ describe('browser back end', () => {
     }
   });
 
+  it('keeps the sign-in on the host name the browser used', async () => {
+    const local = new Browser(`http://localhost:${tb().port}`);
+    const start = await local.fetch('/api/bff/auth/login?returnTo=%2F');
+    assert.match(new URL(start.headers.get('location')!, local.origin).searchParams.get('redirect_uri')!, /^http:\/\/localhost:\d+\/api\/bff\/auth\/callback$/);
+    assert.equal(await local.signIn('returnTo=%2Fhome', ada().email, ada().password), '/home');
+    assert.equal((await local.json('/api/bff/auth/session')).body.authenticated, true);
+  });
+
   it('lets the session cookie call the service, with the CSRF header on changes', async () => {
     await b.signIn('returnTo=%2F', ada().email, ada().password);
     assert.equal((await b.json('/api/notes')).status, 200);
