@@ -132,6 +132,7 @@ function signInPage(a: AuthorizeRequest, opts: { error?: string; email?: string 
   label { display: block; margin: .75rem 0 .25rem; font-size: .875rem; }
   input[type=email], input[type=password] { width: 100%; box-sizing: border-box; padding: .5rem; font-size: 1rem; }
   button { margin-top: 1.25rem; width: 100%; padding: .6rem; font-size: 1rem; background: #c2573a; color: #fff; border: 0; border-radius: 6px; }
+  button.secondary { margin-top: .5rem; background: none; color: #555; }
   .error { color: #b00020; font-size: .875rem; } .note { color: #555; font-size: .8rem; }
 </style></head>
 <body>
@@ -145,6 +146,7 @@ function signInPage(a: AuthorizeRequest, opts: { error?: string; email?: string 
     <input id="password" name="password" type="password" autocomplete="current-password" required>
       ${hidden}
     <button id="sign-in" type="submit">Sign in</button>
+    <button id="cancel" type="submit" name="cancel" value="1" formnovalidate class="secondary">Cancel</button>
   </form>
 </body></html>`;
 }
@@ -294,6 +296,9 @@ export function identityRoutes(tb: Context, r: Router): void {
     const a = readAuthorize(f);
     const v = validateAuthorize(tb, a);
     if (v.page || v.redirectError) return html(400, messagePage('Sign-in request refused', v.page ?? v.redirectError![1]));
+    if (f.get('cancel')) {
+      return redirect(withQuery(a.redirectUri, { error: 'access_denied', error_description: 'The user cancelled the sign-in', state: a.state }));
+    }
     const email = f.get('email') ?? '';
     const user = checkPassword(tb, email, f.get('password') ?? '');
     if (!user) return html(401, signInPage(a, { error: 'Incorrect e-mail or password.', email }));

@@ -62,8 +62,18 @@ describe('identity platform', () => {
     }
   });
 
-  it('refuses a wrong password on the page', async () => {
+  it('refuses a wrong password on the page and sends a cancel back as access_denied', async () => {
     await assert.rejects(authorize(tb().origin, ada().email, 'not-the-password', pkcePair().challenge), /sign-in refused \(401\)/);
+    const res = await fetch(`${tb().origin}/oauth/login`, {
+      method: 'POST', redirect: 'manual', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: new URLSearchParams({
+        response_type: 'code', client_id: CLIENT, redirect_uri: `${tb().origin}${NATIVE_REDIRECT_PATH}`, state: 's1',
+        code_challenge: pkcePair().challenge, code_challenge_method: 'S256', cancel: '1',
+      }),
+    });
+    const back = new URL(res.headers.get('location')!);
+    assert.equal(back.pathname, NATIVE_REDIRECT_PATH);
+    assert.deepEqual([back.searchParams.get('error'), back.searchParams.get('state'), back.searchParams.get('code')], ['access_denied', 's1', null]);
   });
 
   it('mints RS256 access tokens with the claims the front end reads', async () => {
