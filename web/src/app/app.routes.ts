@@ -1,3 +1,56 @@
-import { Routes } from '@angular/router';
+import type { Route, Routes } from '@angular/router';
 
-export const routes: Routes = [];
+import { authGuard, guestGuard, homeGuard } from './auth/guards';
+
+/** A route whose page is still to come; the placeholder says what the page will hold. */
+function pending(path: string, title: string, holds: string, extra: Partial<Route> = {}): Route {
+  return {
+    path,
+    loadComponent: () => import('./pages/pending.page').then((m) => m.PendingPage),
+    data: { title, holds },
+    ...extra,
+  };
+}
+
+/**
+ * The page table. Pages under pages/(app) need a signed-in user, pages/(auth) are the sign-in pages and
+ * pages/(public) are open to anyone; the groups do not appear in the addresses.
+ */
+export const routes: Routes = [
+  pending('', 'Wexly', 'The start page: what Wexly is and how to get it.', { pathMatch: 'full', canActivate: [homeGuard] }),
+
+  // (app)
+  pending('dashboard', 'Dashboard', 'The notes workspace: sidebar, note list and the open note.', { canActivate: [authGuard] }),
+  pending('inbox', 'Inbox', 'Notes waiting to be read or sorted.', { canActivate: [authGuard] }),
+  pending('analytics', 'Analytics', 'Figures about your notes and how they are read.', { canActivate: [authGuard] }),
+  pending('voice-notes', 'Voice notes', 'Record a voice note and get its transcription.', { canActivate: [authGuard] }),
+  pending('voice-notes/history', 'Voice note history', 'Earlier recordings and their transcriptions.', { canActivate: [authGuard] }),
+  pending('shared', 'Shared with me', 'Notes and projects other people share with you.', { canActivate: [authGuard] }),
+  pending('sync', 'Sync', 'The state of the local copy and the changes waiting to be sent.', { canActivate: [authGuard] }),
+  pending('oauth-consent', 'Authorise access', 'Let an application reach your notes.', { canActivate: [authGuard] }),
+
+  // (auth)
+  pending('callback', 'Signing in', 'Completes the sign-in started in the browser.'),
+  pending('auth/callback', 'Signing in', 'Completes the sign-in started in the browser.'),
+  pending('login', 'Sign in', 'Sign in to Wexly.', { canActivate: [guestGuard('/dashboard')] }),
+  pending('signup', 'Create an account', 'Opens account creation at the identity platform.'),
+  pending('forgot-password', 'Forgot password', 'Opens password recovery at the identity platform.'),
+  pending('reset-password', 'Reset password', 'Opens password recovery at the identity platform.'),
+  pending('verify', 'Verify your address', 'Opens address verification at the identity platform.'),
+
+  // (public)
+  pending('docs', 'Documentation', 'How to use Wexly.'),
+  pending('brain', 'Agent guide', 'How agents work with your notes.'),
+  pending('changelog', 'Changelog', 'What changed in each release.'),
+  pending('download', 'Download', 'Get Wexly for your devices.'),
+  pending('proto-curation', 'Curation', 'A prototype of note curation.'),
+  pending('proto-curation-discret', 'Curation', 'A prototype of note curation.'),
+  pending('read/:slug', 'Published note', 'A note published for anyone to read.'),
+  pending('share/:token', 'Shared note', 'A note shared with you by link.'),
+  pending('access-required', 'Access required', 'Your account does not have access to Wexly yet.'),
+
+  {
+    path: '**',
+    loadComponent: () => import('./pages/not-found/not-found.page').then((m) => m.NotFoundPage),
+  },
+];

@@ -1,10 +1,81 @@
-import { ChangeDetectionStrategy, Component } from '@angular/core';
+import { ChangeDetectionStrategy, Component, inject, type OnInit } from '@angular/core';
 import { RouterOutlet } from '@angular/router';
+
+import { DeepLink } from './native/deep-link.service';
+import { wireDesktopShortcuts } from './native/desktop-shortcut';
+import { FileImport } from './native/file-import.service';
+import { Fullscreen } from './native/fullscreen.service';
+import { MenuEvents } from './native/menu-events.service';
+import { NativeKeyboardService } from './native/native-keyboard.service';
+import { NetworkService } from './native/network.service';
+import { isDesktopRuntime } from './native/runtime';
+import { Updater } from './native/updater.service';
+import { ConfirmDialog } from './shell/confirm-dialog.component';
+import { KeyboardAccessory } from './shell/keyboard-accessory.component';
+import { ToastHost } from './shell/toast.component';
+import { UiStore } from './shell/ui.store';
+import { UiIcon } from './ui/icon.component';
+
+function start(name: string, init: () => Promise<unknown>): void {
+  try {
+    init().catch((e) => console.error(`[AppComponent] ${name} init failed`, e));
+  } catch (e) {
+    console.error(`[AppComponent] ${name} init failed`, e);
+  }
+}
 
 @Component({
   selector: 'app-root',
-  imports: [RouterOutlet],
+  imports: [RouterOutlet, ConfirmDialog, ToastHost, KeyboardAccessory, UiIcon],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  template: `<router-outlet />`,
+  host: { class: 'block min-h-screen' },
+  template: `
+    <div class="desktop-mac-drag-strip" data-desktop-drag-region aria-hidden="true"></div>
+    <router-outlet />
+    <app-confirm-dialog />
+    <app-toast />
+    <app-keyboard-accessory />
+    <div class="sr-only" role="status" aria-live="polite"></div>
+    @if (desktop && fileImport.dragOver()) {
+      <div
+        class="pointer-events-none fixed inset-0 z-[120] flex items-center justify-center bg-background/60 backdrop-blur-md"
+        data-testid="drop-overlay"
+      >
+        <div
+          class="flex flex-col items-center gap-3 rounded-2xl border-2 border-dashed border-primary px-12 py-10 text-center"
+        >
+          <ui-icon name="upload" [size]="24" class="text-primary" />
+          <p class="text-base font-semibold">Drop files to import</p>
+          <p class="text-sm text-muted-foreground">Markdown, text, or JSON</p>
+        </div>
+      </div>
+    }
+  `,
 })
-export class App {}
+export class App implements OnInit {
+  protected readonly fileImport = inject(FileImport);
+  protected readonly desktop = isDesktopRuntime();
+  private readonly network = inject(NetworkService);
+  private readonly keyboard = inject(NativeKeyboardService);
+  private readonly menu = inject(MenuEvents);
+  private readonly deepLink = inject(DeepLink);
+  private readonly updater = inject(Updater);
+  private readonly fullscreen = inject(Fullscreen);
+
+  constructor() {
+    inject(UiStore).initializeFromStorage();
+    if (this.desktop) wireDesktopShortcuts();
+  }
+
+  ngOnInit(): void {
+    start('NetworkService', () => this.network.init());
+    start('NativeKeyboardService', () => this.keyboard.init());
+    if (this.desktop) {
+      start('MenuEvents', () => this.menu.init());
+      start('DeepLink', () => this.deepLink.init());
+      start('Updater', () => this.updater.init());
+      start('Fullscreen', () => this.fullscreen.init());
+      start('FileImport', () => this.fileImport.init());
+    }
+  }
+}

@@ -1,0 +1,139 @@
+import { A11yModule } from '@angular/cdk/a11y';
+import { ChangeDetectionStrategy, Component, computed, inject, signal } from '@angular/core';
+
+import { HlmButton } from '../ui/button.directive';
+import { UiIcon } from '../ui/icon.component';
+import { DialogService } from './dialog.service';
+import { UiStore } from './ui.store';
+
+/** Fraction of the sheet's height that a downward drag must pass to close it. */
+const SHEET_CLOSE_FRACTION = 0.5;
+
+/**
+ * The page's one confirm dialog: a centred card on wide screens, a bottom sheet on phones. Enter confirms,
+ * Escape, the backdrop and dragging the sheet down cancel.
+ */
+@Component({
+  selector: 'app-confirm-dialog',
+  imports: [A11yModule, HlmButton, UiIcon],
+  changeDetection: ChangeDetectionStrategy.OnPush,
+  host: { '(document:keydown)': 'onKeydown($event)' },
+  template: `
+    @if (options(); as o) {
+      <div
+        class="fixed inset-0 z-[100] bg-black/40 backdrop-blur-sm"
+        data-testid="confirm-backdrop"
+        (click)="cancel()"
+      ></div>
+      <div
+        role="alertdialog"
+        aria-modal="true"
+        [attr.aria-labelledby]="'confirm-title'"
+        [attr.aria-describedby]="o.message ? 'confirm-message' : null"
+        cdkTrapFocus
+        [cdkTrapFocusAutoCapture]="true"
+        [class]="
+          mobile()
+            ? 'wexly-sheet fixed inset-x-0 bottom-0 z-[101] rounded-t-2xl border-t bg-popover text-popover-foreground shadow-xl safe-area-pb'
+            : 'fixed left-1/2 top-1/2 z-[101] w-[calc(100%-2rem)] max-w-sm -translate-x-1/2 -translate-y-1/2 rounded-xl border bg-popover text-popover-foreground shadow-xl'
+        "
+        [style.transform]="mobile() && dragY() > 0 ? 'translateY(' + dragY() + 'px)' : null"
+        [style.min-height]="mobile() ? '50vh' : null"
+      >
+        @if (mobile()) {
+          <div
+            class="flex justify-center py-2 touch-none"
+            data-testid="sheet-handle"
+            (pointerdown)="dragStart($event)"
+            (pointermove)="dragMove($event)"
+            (pointerup)="dragEnd($event)"
+            (pointercancel)="dragY.set(0)"
+          >
+            <span class="h-1.5 w-10 rounded-full bg-muted-foreground/40"></span>
+          </div>
+        }
+        <div class="flex items-start gap-3 p-5">
+          <span
+            class="mt-0.5 flex size-9 shrink-0 items-center justify-center rounded-full"
+            [class]="destructive() ? 'bg-destructive/10 text-destructive' : 'bg-primary/10 text-primary'"
+          >
+            <ui-icon name="warning" [size]="20" />
+          </span>
+          <div class="min-w-0 flex-1">
+            <h2 id="confirm-title" class="text-base font-semibold leading-6">{{ o.title }}</h2>
+            @if (o.message) {
+              <p id="confirm-message" class="mt-1.5 text-sm text-muted-foreground">{{ o.message }}</p>
+            }
+          </div>
+          <button hlmBtn variant="ghost" size="icon-sm" type="button" aria-label="Close" (click)="cancel()">
+            <ui-icon name="x" />
+          </button>
+        </div>
+        <div class="flex justify-end gap-2 px-5 pb-5">
+          <button hlmBtn variant="outline" type="button" data-testid="confirm-cancel" (click)="cancel()">
+            {{ o.cancelText ?? 'Cancel' }}
+          </button>
+          <button
+            hlmBtn
+            [variant]="destructive() ? 'destructive' : 'default'"
+            type="button"
+            data-testid="confirm-ok"
+            cdkFocusInitial
+            (click)="confirm()"
+          >
+            {{ o.confirmText ?? 'Confirm' }}
+          </button>
+        </div>
+      </div>
+    }
+  `,
+})
+export class ConfirmDialog {
+  private readonly dialogs = inject(DialogService);
+  private readonly ui = inject(UiStore);
+  private dragOrigin: number | null = null;
+
+  protected readonly options = computed(() => this.dialogs.confirmOptions());
+  protected readonly mobile = this.ui.isMobile;
+  protected readonly destructive = computed(() => this.options()?.variant === 'destructive');
+  protected readonly dragY = signal(0);
+
+  confirm(): void {
+    this.dialogs.confirmDialogResult(true);
+  }
+
+  cancel(): void {
+    this.dragY.set(0);
+    this.dialogs.confirmDialogResult(false);
+  }
+
+  protected onKeydown(event: KeyboardEvent): void {
+    if (!this.options()) return;
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      this.cancel();
+    } else if (event.key === 'Enter') {
+      event.preventDefault();
+      this.confirm();
+    }
+  }
+
+  protected dragStart(event: PointerEvent): void {
+    this.dragOrigin = event.clientY;
+    (event.target as Element).setPointerCapture?.(event.pointerId);
+  }
+
+  protected dragMove(event: PointerEvent): void {
+    if (this.dragOrigin === null) return;
+    this.dragY.set(Math.max(0, event.clientY - this.dragOrigin));
+  }
+
+  protected dragEnd(event: PointerEvent): void {
+    if (this.dragOrigin === null) return;
+    const sheetHeight = (event.currentTarget as HTMLElement).parentElement?.offsetHeight || window.innerHeight / 2;
+    const distance = event.clientY - this.dragOrigin;
+    this.dragOrigin = null;
+    if (distance > sheetHeight * SHEET_CLOSE_FRACTION) this.cancel();
+    else this.dragY.set(0);
+  }
+}
