@@ -78,7 +78,6 @@ const SHEET_CLOSE_FRACTION = 0.5;
             [variant]="destructive() ? 'destructive' : 'default'"
             type="button"
             data-testid="confirm-ok"
-            cdkFocusInitial
             (click)="confirm()"
           >
             {{ o.confirmText ?? 'Confirm' }}
