@@ -203,7 +203,8 @@ export type NoteChange = Partial<Omit<NoteRow, 'id' | 'user_id' | 'seq' | 'write
 
 /**
  * Writes a change of a note: a new change number, change time and version, the writer and editor,
- * and a revision when title or content changed.
+ * and a revision when title or content changed. `touch` false is for fields outside the synced row
+ * (read state), which leave all of that alone.
  */
 export function changeNote(
   tb: Context,
@@ -213,9 +214,11 @@ export function changeNote(
   opts: { touch?: boolean } = {},
 ): NoteRow {
   const now = tb.now();
-  const cols: Record<string, unknown> = { ...change, seq: nextSeq(tb.db), writer: by.writer };
+  const cols: Record<string, unknown> = { ...change };
   if (opts.touch !== false) {
     Object.assign(cols, {
+      seq: nextSeq(tb.db),
+      writer: by.writer,
       updated_at: now,
       version_hash: randomUUID(),
       last_edited_by_user_id: by.userId,

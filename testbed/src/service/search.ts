@@ -103,8 +103,8 @@ export function searchNotes(tb: Context, caller: Caller, c: Ctx) {
   if (q.length > 500) throw new HttpError(400, 'invalid_request', 'q is longer than 500 characters');
   const limit = Math.max(1, intParam(c, 'limit', 30, 100));
   const offset = intParam(c, 'offset', 0, 1_000_000);
+  // "title" narrows to titles, tags and folder names; any other scope searches everything.
   const scope = c.query.get('scope') ?? 'deep';
-  if (scope !== 'deep' && scope !== 'title') throw new HttpError(400, 'invalid_request', 'scope must be deep or title');
   const terms = parseTerms(q);
   if (q.length < 2 || !terms.length) return reply(200, [], { 'X-Total-Count': '0' });
 

@@ -11,6 +11,8 @@ import {
 } from './records.ts';
 
 const MAX_OPS = 500;
+/** Operations kept for GET /__testbed/pushes. */
+const PUSH_LOG_MAX = 10_000;
 const MAX_TITLE = 500;
 
 export interface Op {
@@ -181,6 +183,7 @@ export function syncRoutes(tb: Context, r: Router): void {
     if (!Array.isArray(b.ops)) throw new HttpError(400, 'invalid_request', 'ops must be a list');
     if (b.ops.length > MAX_OPS) throw new HttpError(400, 'invalid_request', `at most ${MAX_OPS} operations per push`);
     tb.pushLog.push(...b.ops);
+    if (tb.pushLog.length > PUSH_LOG_MAX) tb.pushLog.splice(0, tb.pushLog.length - PUSH_LOG_MAX);
     const results: Result[] = b.ops.map((raw: unknown) => {
       const id = raw && typeof raw === 'object' ? (raw as Record<string, unknown>).id : undefined;
       try {
