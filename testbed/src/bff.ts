@@ -4,6 +4,7 @@ import {
   browserSession, checkCsrf, CSRF_COOKIE, ROSTER_COOKIE, sessionLive, SESSION_COOKIE, userById, type BrowserSession,
 } from './auth.ts';
 import type { Context } from './context.ts';
+import { COMPANY } from './db.ts';
 import { cookie, HttpError, redirect, reply, str, type Ctx, type Router } from './http.ts';
 import { exchangeCode, launcherApps, OAuthError, requestAccess, revokeSession, WEB_CLIENT } from './identity.ts';
 import { displayName } from './service/records.ts';
@@ -220,7 +221,8 @@ export function bffRoutes(tb: Context, r: Router): void {
       const u = userById(tb, s.user_id)!;
       return {
         slot: s.slot, active: s.slot === b.active_slot, sub: u.id, userId: u.id, email: u.email, name: displayName(u),
-        imageUrl: u.image_url, needsReauth: !sessionLive(tb, s.sid),
+        firstName: u.first_name, lastName: u.last_name, imageUrl: u.image_url, companyName: u.company_id ? COMPANY.name : null,
+        needsReauth: !sessionLive(tb, s.sid),
       };
     });
     return { accounts, max: MAX_ACCOUNTS };

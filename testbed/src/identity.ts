@@ -3,7 +3,7 @@
 import { randomUUID, timingSafeEqual } from 'node:crypto';
 import { authenticate } from './auth.ts';
 import type { Context } from './context.ts';
-import { SEED_USERS } from './db.ts';
+import { COMPANY, SEED_USERS } from './db.ts';
 import { cookie, escapeHtml, html, HttpError, redirect, reply, type Ctx, type Router } from './http.ts';
 import { claimsFor, mintAccessToken, randomToken, sha256, type UserRow } from './tokens.ts';
 
@@ -387,6 +387,16 @@ export function identityRoutes(tb: Context, r: Router): void {
     }
     return html(200, messagePage('Signed out', 'You are signed out of the identity platform.'), clear);
   });
+
+  // The identity platform's own account pages, which the app's account links open.
+  for (const [path, title] of [['/account', 'My account'], ['/account/company', 'My company']] as const) {
+    r.get(path, (c) => {
+      const u = idpUser(tb, c);
+      if (!u) return html(200, messagePage(title, 'You are not signed in to the identity platform.'));
+      const text = path === '/account' ? `${u.first_name} ${u.last_name} <${u.email}>` : `${COMPANY.name}: ${u.company_role ?? 'member'}`;
+      return html(200, messagePage(title, text));
+    });
+  }
 
   r.get('/api/v1/app-registry/launcher', (c) => launcherApps(tb, authenticate(tb, c, { app: false }).user));
 

@@ -45,6 +45,7 @@ describe('identity platform', () => {
     q.set('prompt', 'login');
     const forced = await fetch(`${tb().origin}/oauth/authorize?${q}`, { redirect: 'manual', headers: { cookie } });
     assert.equal(forced.status, 200);
+    assert.match(await (await fetch(`${tb().origin}/account`, { headers: { cookie } })).text(), /Ada Lovelace &lt;ada@wexly.test&gt;/);
   });
 
   it('refuses requests without S256 or with an unregistered redirect address', async () => {
