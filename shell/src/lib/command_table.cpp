@@ -1,4 +1,5 @@
 #include "commands/app_commands.hpp"
+#include "deep_link.hpp"
 #include "dispatcher.hpp"
 #include "window/chrome.hpp"
 
@@ -13,6 +14,7 @@ const std::vector<CommandEntry>& command_table() {
         {"open_url_external", CommandKind::Task, open_url_external},
         {"set_macos_toolbar", CommandKind::Task, set_macos_toolbar},
         {"check_connectivity", CommandKind::Task, check_connectivity},
+        {"drain_deep_links", CommandKind::AtOnce, drain_deep_links},
     };
     return table;
 }
