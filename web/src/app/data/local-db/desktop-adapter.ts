@@ -1,0 +1,152 @@
+import {
+  errorText,
+  guarded,
+  OPEN_TIMEOUT_MS,
+  SerialQueue,
+  STATEMENT_TIMEOUT_MS,
+  TRANSACTION_TIMEOUT_MS,
+  withTimeout,
+} from './guard';
+import { LATEST_VERSION, MIGRATIONS, runMigrations } from './migrations';
+import { EMPTY_EXEC, type ExecResult, type LocalDbAdapter, type Row, type TxHandle, type Migration, type MigrationOutcome } from './types';
+
+/** Calls a shell command or a framework service command ("sql|load"). */
+export type InvokeFn = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+
+export const DESKTOP_CONNECTION = 'sqlite:' + 'wexly-local' + '.db';
+const PREFIX = '[LocalDb/desktop]';
+
+interface BufferedStatement {
+  sql: string;
+  params: unknown[];
+}
+
+/**
+ * The local database through the desktop shell's SQL service. Statements go singly through the service;
+ * a transaction is buffered and handed to the shell as one `execute_sql_transaction`, which applies it
+ * all together or not at all.
+ */
+export class DesktopLocalDb implements LocalDbAdapter {
+  private db: string | null = null;
+  private opening: Promise<boolean> | null = null;
+  private ready = false;
+  private readonly queue = new SerialQueue();
+
+  /** The outcome of the migrations of the last open. */
+  migration?: MigrationOutcome;
+
+  constructor(
+    private readonly invoke: InvokeFn,
+    private readonly migrations: readonly Migration[] = MIGRATIONS,
+  ) {}
+
+  get isReady(): boolean {
+    return this.ready;
+  }
+
+  open(): Promise<boolean> {
+    this.opening ??= this.doOpen();
+    return this.opening;
+  }
+
+  private async doOpen(): Promise<boolean> {
+    const loaded = await guarded(async () => {
+      try {
+        return await this.invoke('sql|load', { db: DESKTOP_CONNECTION });
+      } catch (e) {
+        console.error(`${PREFIX} plugin load failed:`, e);
+        throw e;
+      }
+    }, OPEN_TIMEOUT_MS);
+    if (loaded === undefined) return false;
+    this.db = typeof loaded === 'string' ? loaded : DESKTOP_CONNECTION;
+    const outcome = await runMigrations(this, this.migrations);
+    this.migration = outcome;
+    if (!outcome.ok) {
+      console.error(`${PREFIX} migrations failed:`, outcome.error);
+      return false;
+    }
+    if (outcome.fromVersion > LATEST_VERSION) {
+      console.warn(`${PREFIX} database version ${outcome.fromVersion} is newer than this build knows (${LATEST_VERSION}); left as it is`);
+    }
+    this.ready = true;
+    return true;
+  }
+
+  async exec(sql: string, params: unknown[] = []): Promise<ExecResult> {
+    if (!this.db) return { ...EMPTY_EXEC };
+    const db = this.db;
+    const answer = await guarded(() => this.call('sql|execute', { db, query: sql, values: params }, 'exec failed:'), STATEMENT_TIMEOUT_MS);
+    if (!Array.isArray(answer)) return { ...EMPTY_EXEC };
+    const [rowsAffected, lastInsertId] = answer as [unknown, unknown];
+    const result: ExecResult = { rowsAffected: typeof rowsAffected === 'number' ? rowsAffected : 0 };
+    if (typeof lastInsertId === 'number') result.lastInsertId = lastInsertId;
+    return result;
+  }
+
+  async query<T extends Row = Row>(sql: string, params: unknown[] = []): Promise<T[]> {
+    if (!this.db) return [];
+    const db = this.db;
+    const answer = await guarded(() => this.call('sql|select', { db, query: sql, values: params }, 'query failed:'), STATEMENT_TIMEOUT_MS);
+    return Array.isArray(answer) ? (answer as T[]) : [];
+  }
+
+  /** Issues a call; only a call that cannot be issued at all is logged. */
+  private call(command: string, args: Record<string, unknown>, failure: string): Promise<unknown> {
+    let pending: Promise<unknown>;
+    try {
+      pending = this.invoke(command, args);
+    } catch (e) {
+      console.error(`${PREFIX} ${failure}`, e);
+      return Promise.reject(e);
+    }
+    return pending;
+  }
+
+  transaction<T>(step: (tx: TxHandle) => Promise<T>): Promise<T> {
+    return this.queue.run(async () => {
+      if (!this.db) throw new Error(`${PREFIX} transaction() called before open() succeeded`);
+      const db = this.db;
+      const statements: BufferedStatement[] = [];
+      const handle: TxHandle = {
+        exec: async (sql, params = []) => {
+          statements.push({ sql, params });
+          return { rowsAffected: 0 };
+        },
+        query: async () => {
+          throw new Error(`${PREFIX} queries inside buffered transactions are unsupported`);
+        },
+      };
+      const result = await step(handle);
+      if (statements.length > 0) {
+        // A refused or unanswered transaction was rolled back (or never ran) in the shell: say so.
+        try {
+          await withTimeout(() => this.invoke('execute_sql_transaction', { db, statements }), TRANSACTION_TIMEOUT_MS, 'execute_sql_transaction');
+        } catch (e) {
+          throw new Error(`${PREFIX} transaction failed: ${errorText(e)}`);
+        }
+      }
+      return result;
+    });
+  }
+
+  /** The user version; this one query runs without a time-out. */
+  async getSchemaVersion(): Promise<number> {
+    if (!this.db) return 0;
+    try {
+      const rows = await this.invoke('sql|select', { db: this.db, query: 'PRAGMA user_version', values: [] });
+      const v = Array.isArray(rows) ? (rows[0] as Row | undefined)?.['user_version'] : undefined;
+      return typeof v === 'number' ? v : 0;
+    } catch {
+      return 0;
+    }
+  }
+
+  async close(): Promise<void> {
+    const db = this.db;
+    this.db = null;
+    this.ready = false;
+    this.opening = null;
+    if (db) await this.invoke('sql|close', { db }).catch(() => undefined);
+  }
+}

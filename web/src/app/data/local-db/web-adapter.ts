@@ -1,0 +1,193 @@
+import { errorText, guarded, SerialQueue, WORKER_OPEN_TIMEOUT_MS } from './guard';
+import { LATEST_VERSION, MIGRATIONS, runMigrations } from './migrations';
+import type { WorkerAnswer } from './worker-protocol';
+import { EMPTY_EXEC, type ExecResult, type LocalDbAdapter, type Row, type TxHandle, type Migration, type MigrationOutcome } from './types';
+
+/** The part of a Worker the adapter uses. */
+export interface WorkerLike {
+  postMessage(message: unknown): void;
+  terminate(): void;
+  onmessage: ((event: MessageEvent) => void) | null;
+  onerror: ((event: ErrorEvent | Event) => void) | null;
+  onmessageerror: ((event: MessageEvent) => void) | null;
+}
+
+export type SpawnWorker = () => WorkerLike | null;
+
+const PREFIX = '[LocalDb/web]';
+
+interface Pending {
+  resolve(answer: WorkerAnswer): void;
+  reject(error: Error): void;
+}
+
+/** The local database of the browser edition: SQLite in a module worker, on the origin-private file system. */
+export class WebLocalDb implements LocalDbAdapter {
+  private worker: WorkerLike | null = null;
+  private opening: Promise<boolean> | null = null;
+  private ready = false;
+  private nextId = 1;
+  private readonly pending = new Map<number, Pending>();
+  private readonly queue = new SerialQueue();
+  persistent = false;
+
+  /** The outcome of the migrations of the last open. */
+  migration?: MigrationOutcome;
+
+  constructor(
+    private readonly spawn: SpawnWorker,
+    private readonly migrations: readonly Migration[] = MIGRATIONS,
+  ) {}
+
+  get isReady(): boolean {
+    return this.ready;
+  }
+
+  open(): Promise<boolean> {
+    this.opening ??= this.doOpen();
+    return this.opening;
+  }
+
+  private async doOpen(): Promise<boolean> {
+    let worker: WorkerLike | null;
+    try {
+      worker = this.spawn();
+    } catch (e) {
+      console.error(`${PREFIX} failed to spawn sqlite worker:`, e);
+      return false;
+    }
+    if (!worker) return false;
+    this.attach(worker);
+    const answer = await guarded(() => this.request({ type: 'open' }), WORKER_OPEN_TIMEOUT_MS);
+    if (!answer || !answer.ok) {
+      console.error(`${PREFIX} worker open failed:`, answer && !answer.ok ? answer.error : 'timeout');
+      this.worker?.terminate();
+      this.worker = null;
+      return false;
+    }
+    this.persistent = answer.persistent === true;
+    const outcome = await runMigrations(this, this.migrations);
+    this.migration = outcome;
+    if (!outcome.ok) {
+      console.error(`${PREFIX} migrations failed:`, outcome.error);
+      return false;
+    }
+    if (outcome.fromVersion > LATEST_VERSION) {
+      console.warn(`${PREFIX} database version ${outcome.fromVersion} is newer than this build knows (${LATEST_VERSION}); left as it is`);
+    }
+    this.ready = true;
+    return true;
+  }
+
+  private attach(worker: WorkerLike): void {
+    this.worker = worker;
+    worker.onmessage = (event) => {
+      const data = event.data as WorkerAnswer | undefined;
+      if (!data || typeof data.id !== 'number') return;
+      const waiting = this.pending.get(data.id);
+      if (!waiting) return;
+      this.pending.delete(data.id);
+      waiting.resolve(data);
+    };
+    worker.onerror = () => this.fail('worker error');
+    worker.onmessageerror = () => this.fail('worker message error');
+  }
+
+  /** A dead worker takes every waiting request with it; the adapter is no longer ready. */
+  private fail(what: string): void {
+    const error = new Error(`${PREFIX} ${what}`);
+    for (const waiting of this.pending.values()) waiting.reject(error);
+    this.pending.clear();
+    this.worker = null;
+    this.ready = false;
+  }
+
+  private request(message: Record<string, unknown>): Promise<WorkerAnswer> {
+    const worker = this.worker;
+    if (!worker) return Promise.reject(new Error(`${PREFIX} worker error`));
+    const id = this.nextId++;
+    return new Promise<WorkerAnswer>((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      try {
+        worker.postMessage({ ...message, id });
+      } catch (e) {
+        this.pending.delete(id);
+        reject(e instanceof Error ? e : new Error(errorText(e)));
+      }
+    });
+  }
+
+  /** Runs a statement; inside transactions failures are thrown, elsewhere they give the empty result. */
+  private async run(sql: string, params: unknown[], strict: boolean): Promise<ExecResult> {
+    try {
+      const answer = await this.request({ type: 'exec', sql, bind: params });
+      if (answer.ok) return { rowsAffected: answer.rowsAffected ?? 0 };
+      throw new Error(answer.error);
+    } catch (e) {
+      if (strict) throw e;
+      console.error(`${PREFIX} exec failed:`, e);
+      return { ...EMPTY_EXEC };
+    }
+  }
+
+  private async select<T extends Row>(sql: string, params: unknown[], strict: boolean): Promise<T[]> {
+    try {
+      const answer = await this.request({ type: 'query', sql, bind: params });
+      if (!answer.ok) throw new Error(answer.error);
+      const columns = answer.columns ?? [];
+      return (answer.rows ?? []).map((cells) => {
+        const row: Row = {};
+        columns.forEach((name, i) => (row[name] = i < cells.length ? cells[i] : null));
+        return row as T;
+      });
+    } catch (e) {
+      if (strict) throw e;
+      console.error(`${PREFIX} query failed:`, e);
+      return [];
+    }
+  }
+
+  exec(sql: string, params: unknown[] = []): Promise<ExecResult> {
+    return this.run(sql, params, false);
+  }
+
+  query<T extends Row = Row>(sql: string, params: unknown[] = []): Promise<T[]> {
+    return this.select<T>(sql, params, false);
+  }
+
+  transaction<T>(step: (tx: TxHandle) => Promise<T>): Promise<T> {
+    return this.queue.run(async () => {
+      if (!this.worker) throw new Error(`${PREFIX} transaction() called before open() succeeded`);
+      const handle: TxHandle = {
+        exec: (sql, params = []) => this.run(sql, params, true),
+        query: <R extends Row = Row>(sql: string, params: unknown[] = []) => this.select<R>(sql, params, true),
+      };
+      await this.run('BEGIN IMMEDIATE', [], true);
+      try {
+        const result = await step(handle);
+        await this.run('COMMIT', [], true);
+        return result;
+      } catch (e) {
+        await this.run('ROLLBACK', [], false);
+        throw e;
+      }
+    });
+  }
+
+  async getSchemaVersion(): Promise<number> {
+    if (!this.worker) return 0;
+    const rows = await this.select<{ user_version?: unknown }>('PRAGMA user_version', [], false);
+    const v = rows[0]?.user_version;
+    if (typeof v === 'bigint') return Number(v);
+    return typeof v === 'number' ? v : 0;
+  }
+
+  async close(): Promise<void> {
+    const worker = this.worker;
+    if (worker) await this.request({ type: 'close' }).catch(() => undefined);
+    worker?.terminate();
+    this.worker = null;
+    this.ready = false;
+    this.opening = null;
+  }
+}
