@@ -24,7 +24,8 @@ export function hasDesktopBridgeObject(win: Win | undefined = currentWindow()): 
   return DESKTOP_BRIDGE_OBJECTS.some((name) => win[name] != null);
 }
 
-function schemeIsDesktop(win: Win): boolean {
+/** True when the page is served under a `desktop` scheme. */
+export function schemeIsDesktop(win: Win): boolean {
   try {
     return String(win.location?.protocol ?? '').startsWith('desktop');
   } catch {

@@ -1,5 +1,7 @@
 import { DesktopLocalDb, type InvokeFn } from './desktop-adapter';
 import { MobileLocalDb, type MobileSqlitePlugin } from './mobile-adapter';
+import { loadCore } from '../../native/desktop-api';
+import { hasDesktopBridgeObject, iosRuntime, isIosRuntime, schemeIsDesktop, type IosRuntime } from '../../native/runtime';
 import type { LocalDbAdapter } from './types';
 import { WebLocalDb, type WorkerLike } from './web-adapter';
 
@@ -7,28 +9,14 @@ export type LocalDbPlatform = 'desktop' | 'ios' | 'web' | 'unsupported';
 
 type Win = Record<string, unknown> & { location?: { protocol?: string } };
 
-const DESKTOP_OBJECTS = ['__DESKTOP_INTERNALS__', '__DESKTOP__', '__DESKTOP_METADATA__'];
-const IOS_RUNTIME = '__WEXLY_IOS__';
-
-interface IosRuntime {
-  isNativePlatform?: () => boolean;
-  Plugins?: Record<string, unknown>;
-}
-
 /**
  * The database's platform. iOS is asked first here (unlike the page's runtime kind), and the desktop
  * marker flag does not count: only the bridge objects and the page scheme do.
  */
 export function localDbPlatform(win: Win | null | undefined = globalWindow()): LocalDbPlatform {
   if (!win) return 'unsupported';
-  try {
-    const ios = win[IOS_RUNTIME] as IosRuntime | undefined;
-    if (ios && typeof ios.isNativePlatform === 'function' && ios.isNativePlatform()) return 'ios';
-    if (DESKTOP_OBJECTS.some((name) => win[name] != null)) return 'desktop';
-    if (String(win.location?.protocol ?? '').startsWith('desktop')) return 'desktop';
-  } catch {
-    return 'web';
-  }
+  if (isIosRuntime(win)) return 'ios';
+  if (hasDesktopBridgeObject(win) || schemeIsDesktop(win)) return 'desktop';
   return 'web';
 }
 
@@ -36,13 +24,7 @@ function globalWindow(): Win | undefined {
   return typeof window === 'undefined' ? undefined : (window as unknown as Win);
 }
 
-function desktopInvoke(win: Win): InvokeFn {
-  return (command, args) => {
-    const bridge = win['__DESKTOP_INTERNALS__'] as { invoke?: (c: string, a: unknown) => Promise<unknown> } | undefined;
-    if (!bridge || typeof bridge.invoke !== 'function') return Promise.reject(new Error('desktop bridge is not available'));
-    return bridge.invoke(command, args);
-  };
-}
+const desktopInvoke: InvokeFn = async (command, args) => (await loadCore()).invoke(command, args);
 
 function spawnSqliteWorker(): WorkerLike | null {
   if (typeof Worker === 'undefined') return null;
@@ -50,7 +32,7 @@ function spawnSqliteWorker(): WorkerLike | null {
 }
 
 function iosPlugin(win: Win): MobileSqlitePlugin {
-  const runtime = win[IOS_RUNTIME] as IosRuntime;
+  const runtime = iosRuntime(win) as IosRuntime;
   const plugin = runtime.Plugins?.['SQLite'] as Omit<MobileSqlitePlugin, 'isNativePlatform'> | undefined;
   if (!plugin) throw new Error('the SQLite plugin is not available');
   return Object.assign(Object.create(plugin) as MobileSqlitePlugin, {
@@ -63,7 +45,7 @@ export function createAdapter(platform: LocalDbPlatform, win: Win | undefined = 
   if (!win) return null;
   switch (platform) {
     case 'desktop':
-      return new DesktopLocalDb(desktopInvoke(win));
+      return new DesktopLocalDb(desktopInvoke);
     case 'ios':
       return new MobileLocalDb(iosPlugin(win));
     case 'web':
