@@ -49,6 +49,7 @@ TEST(WindowChrome, ToolbarFollowsFullScreenOnResize) {
 TEST(WindowChrome, ApplyToolbarOnlyOnTheMainThread) {
     auto t = testing::make_shell_app();
     auto w = t->app->get_window("main");
+    t->on_main([&] { return apply_macos_toolbar(*w, false), 0; });
     ::testing::internal::CaptureStderr();
     apply_macos_toolbar(*w, true);  // the test thread is not the main thread
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),

@@ -4,6 +4,8 @@
 
 #include "framework/capability.hpp"
 #include "framework/config.hpp"
+#include "framework/file_dialog.hpp"
+#include "framework/menu.hpp"
 #include "framework/result.hpp"
 #include "framework/window.hpp"
 
@@ -23,6 +25,7 @@ namespace boost::asio { class thread_pool; }
 namespace framework {
 
 class App;
+class GlobalShortcutPlatform;
 
 // One call from the page (or a test): command name, arguments object, the calling window, and the
 // one-shot answer. `respond` may be called from any thread, exactly once.
@@ -74,6 +77,11 @@ public:
     virtual std::unique_ptr<WindowBackend> create_window(App& app, const WindowConfig& config) = 0;
     // Replaces the running process with a new instance of the program (after an update).
     virtual void restart();
+    // The platform's menus and tray, file-open panel and global key grabs; null where the platform
+    // has none (their users then answer "… not available on this platform").
+    virtual std::unique_ptr<MenuPlatform> create_menu_platform(App&) { return nullptr; }
+    virtual std::unique_ptr<FileDialogPlatform> create_file_dialog_platform(App&) { return nullptr; }
+    virtual std::unique_ptr<GlobalShortcutPlatform> create_global_shortcut_platform(App&);
 };
 
 using SetupHook = std::function<Status(App&)>;
@@ -160,6 +168,10 @@ public:
     void deliver_run_event(const RunEvent& event);
 
     Backend& backend() { return *backend_; }
+    // The application menu, tray icons and menu-event handlers.
+    Menus& menus() { return *menus_; }
+    // The file-open panel; null when the platform has none.
+    FileDialogPlatform* file_dialogs() { return file_dialogs_.get(); }
     // Waits until every task spawned so far has ended (tests).
     void drain_tasks();
 
@@ -172,6 +184,8 @@ private:
     AppDirs dirs_;
     FsGrants fs_grants_;
     std::shared_ptr<Backend> backend_;
+    std::unique_ptr<Menus> menus_;
+    std::unique_ptr<FileDialogPlatform> file_dialogs_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
     std::vector<std::unique_ptr<Service>> services_;
     std::vector<std::unique_ptr<Service>> core_parts_;

@@ -3,6 +3,7 @@
 // the application on it; everything the shell decides can be observed here.
 
 #include "framework/app.hpp"
+#include "framework/services/global_shortcut.hpp"
 
 #include <condition_variable>
 #include <deque>
@@ -55,6 +56,47 @@ private:
     std::vector<json> page_messages_;
 };
 
+// Records the menus, trays and activation policies it is given and the predefined items it is asked
+// to perform; `fail_*` makes the next call fail with that text. Main thread.
+class HeadlessMenus : public MenuPlatform {
+public:
+    Status set_application_menu(App& app, const Menu& menu) override;
+    Status create_tray(App& app, const TrayConfig& tray) override;
+    void set_activation_policy(ActivationPolicy policy) override { policies.push_back(policy); }
+    void perform(App&, PredefinedItem item, Window*) override { performed.push_back(item); }
+
+    std::optional<Menu> menu;
+    std::vector<TrayConfig> trays;
+    std::vector<ActivationPolicy> policies;
+    std::vector<PredefinedItem> performed;
+    std::string fail_set_menu, fail_tray;
+};
+
+// Records the open panels asked for; a test answers them in order with `answer`. Main thread.
+class HeadlessFileDialogs : public FileDialogPlatform {
+public:
+    Status show_open(App& app, const OpenDialogOptions& options, std::function<void(OpenDialogAnswer)> done) override;
+    // Answers the oldest panel still open; false when none is.
+    bool answer(OpenDialogAnswer answer);
+
+    std::vector<OpenDialogOptions> shown;
+    std::string fail_show;
+
+private:
+    std::deque<std::function<void(OpenDialogAnswer)>> open_;
+};
+
+// Key grabs that always succeed unless `fail_grab` is set; `press` plays a key event. Main thread.
+class HeadlessShortcuts : public GlobalShortcutPlatform {
+public:
+    Status grab(const Shortcut& shortcut) override;
+    // Delivers a press or release of `shortcut` when it is grabbed.
+    void press(const Shortcut& shortcut, ShortcutState state);
+
+    std::vector<Shortcut> grabbed;
+    std::string fail_grab;
+};
+
 class HeadlessBackend : public Backend {
 public:
     int run(App& app, std::function<void()> on_ready) override;
@@ -63,6 +105,9 @@ public:
     void quit(int code) override;
     std::unique_ptr<WindowBackend> create_window(App& app, const WindowConfig& config) override;
     void restart() override { ++restarts; }
+    std::unique_ptr<MenuPlatform> create_menu_platform(App& app) override;
+    std::unique_ptr<FileDialogPlatform> create_file_dialog_platform(App& app) override;
+    std::unique_ptr<GlobalShortcutPlatform> create_global_shortcut_platform(App& app) override;
 
     // Runs `fn` on the main thread and waits for it (from a thread other than the main thread).
     template <class F> auto on_main(F fn) -> decltype(fn()) {
@@ -80,6 +125,10 @@ public:
     HeadlessWindow* window(const std::string& label);
 
     int restarts = 0;
+    // The platform parts made for the application (owned by it).
+    HeadlessMenus* menus = nullptr;
+    HeadlessFileDialogs* file_dialogs = nullptr;
+    HeadlessShortcuts* shortcuts = nullptr;
 
 private:
     std::mutex mutex_;

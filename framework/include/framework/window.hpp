@@ -64,6 +64,8 @@ public:
     // Hands one message to the page's bridge (an event delivery).
     virtual void send_to_page(const json& message) = 0;
     virtual void toggle_devtools() {}
+    // The platform's own window object (a GtkWindow* with the GTK backend), or null.
+    virtual void* native_window() { return nullptr; }
 };
 
 class Window : public std::enable_shared_from_this<Window> {
@@ -119,6 +121,8 @@ public:
     void send_to_page(const json& message);
 
     WindowBackend& backend() { return *backend_; }
+    // The platform's own window object, or null; main thread.
+    void* native_window() { return backend_->native_window(); }
 
 private:
     Status on_main(std::function<Status(WindowBackend&)> op);

@@ -1,6 +1,7 @@
 #include "framework/app.hpp"
 
 #include "core_parts.hpp"
+#include "framework/services/global_shortcut.hpp"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -17,6 +18,8 @@ ServiceCommand sync_command(CommandKind kind, std::function<Result(App&, const I
 }
 
 void Backend::restart() {}
+
+std::unique_ptr<GlobalShortcutPlatform> Backend::create_global_shortcut_platform(App&) { return nullptr; }
 
 AppBuilder::AppBuilder() = default;
 
@@ -40,6 +43,8 @@ std::unique_ptr<App> AppBuilder::build(Config config, std::shared_ptr<Backend> b
     app->config_ = std::move(config);
     app->dirs_ = AppDirs::for_identifier(app->config_.package.identifier);
     app->backend_ = std::move(backend);
+    app->menus_ = std::make_unique<Menus>(*app, app->backend_->create_menu_platform(*app));
+    app->file_dialogs_ = app->backend_->create_file_dialog_platform(*app);
     app->state_ = std::move(state_);
     app->services_ = std::move(services_);
     app->setup_ = std::move(setup_);
@@ -78,7 +83,7 @@ int App::run(RunEventHandler on_run_event) {
         if (setup_) {
             Status st = setup_(*this);
             if (!st.ok()) {
-                std::fprintf(stderr, "error while running the application: setup failed: %s\n", st.error.c_str());
+                std::fprintf(stderr, "Failed to setup app: %s\n", st.error.c_str());
                 std::fflush(stderr);
                 std::_Exit(1);
             }

@@ -6,6 +6,7 @@
 #include "framework/platform.hpp"
 #include "framework/services/basic.hpp"
 #include "framework/services/fs.hpp"
+#include "framework/services/global_shortcut.hpp"
 #include "framework/services/shell_open.hpp"
 #include "framework/services/system.hpp"
 #include "main_window.hpp"
@@ -31,20 +32,12 @@ framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> rep
         .service(framework::make_named_service("sql"))
         .service(framework::make_named_service("store"))
         .service(framework::make_fs_service())
-        .service(framework::make_named_service("global-shortcut"))
+        .service(framework::make_global_shortcut_service())
         .service(framework::make_named_service("deep-link"))
         .service(framework::make_named_service("updater"))
         .service(framework::make_named_service("single-instance"));
     builder.setup(setup_app).invoke_handler(dispatch_command);
     return builder;
-}
-
-framework::Status setup_app(framework::App& app) {
-    auto window = main_window(app);
-    if (!window) return framework::Status::failure("window not found");
-    (void)window->show();
-    window->on_window_event(on_main_window_event);
-    return framework::Status::success();
 }
 
 namespace {

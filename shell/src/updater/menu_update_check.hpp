@@ -1,0 +1,12 @@
+#pragma once
+// The update check started from the application menu.
+
+#include "framework/app.hpp"
+
+namespace shell {
+
+// Starts `menu_update_check_task` on the task pool and drops its handle.
+void spawn_menu_update_check(framework::App& app);
+void menu_update_check_task(framework::App& app);
+
+}  // namespace shell
