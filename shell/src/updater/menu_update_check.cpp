@@ -2,11 +2,11 @@
 
 namespace shell {
 
-void spawn_menu_update_check(framework::App& app) {
+// Stand-ins until the updater is linked in: its own definitions replace these weak ones.
+__attribute__((weak)) void spawn_menu_update_check(framework::App& app) {
     app.spawn([&app] { menu_update_check_task(app); });
 }
 
-// The check itself belongs to the updater; until it is in, the task has nothing to do.
-void menu_update_check_task(framework::App&) {}
+__attribute__((weak)) void menu_update_check_task(framework::App&) {}
 
 }  // namespace shell
