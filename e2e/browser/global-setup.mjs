@@ -1,0 +1,45 @@
+// Starts the server for the built front end: the testbed (which serves ../web/dist at "/") when it is
+// installed, else the small static server beside this file. Its address goes to the tests as WEXLY_E2E_ORIGIN.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { startStaticServer } from './static-server.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const repo = resolve(here, '../..');
+const dist = join(repo, 'web/dist');
+
+function startTestbed() {
+  const child = spawn(process.execPath, [join(repo, 'testbed/bin/start-ephemeral'), '--web', dist, '--quiet'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  return new Promise((ok, fail) => {
+    let buf = '';
+    const timer = setTimeout(() => fail(new Error('testbed did not start within 30 s')), 30_000);
+    child.stdout.on('data', (chunk) => {
+      buf += chunk;
+      const line = buf.split('\n').find((l) => l.startsWith('{'));
+      if (!line) return;
+      clearTimeout(timer);
+      ok({ origin: JSON.parse(line).origin, stop: () => child.kill('SIGTERM') });
+    });
+    child.on('exit', (code) => fail(new Error(`testbed exited with ${code}`)));
+  });
+}
+
+export default async function globalSetup() {
+  if (!existsSync(join(dist, 'index.html'))) throw new Error(`no built front end in ${dist} (npm run build in web/)`);
+  if (process.env.WEXLY_E2E_ORIGIN) return undefined;
+  const useTestbed = existsSync(join(repo, 'testbed/bin/start-ephemeral')) && existsSync(join(repo, 'testbed/node_modules'));
+  let server;
+  if (useTestbed) {
+    server = await startTestbed();
+  } else {
+    const http = await startStaticServer(dist);
+    server = { origin: `http://127.0.0.1:${http.address().port}`, stop: () => http.close() };
+  }
+  process.env.WEXLY_E2E_ORIGIN = server.origin;
+  return async () => server.stop();
+}

@@ -1,0 +1,63 @@
+import { test as base, expect } from '@playwright/test';
+
+/**
+ * `baseURL` points at the server the global set-up started. `desktop(answers)` makes the next page load run as
+ * if inside the desktop shell: a stand-in `__DESKTOP_INTERNALS__` defined before the page's first script
+ * records every command in `window.__fakeShell.calls` and answers from `answers`; `shellEmit(page, event,
+ * payload)` delivers an event to the page.
+ */
+export const test = base.extend({
+  baseURL: async ({}, use) => use(process.env.WEXLY_E2E_ORIGIN),
+  desktop: async ({ page }, use) => {
+    await use(async (answers = {}) => {
+      await page.addInitScript((table) => {
+        const listeners = new Map();
+        const shell = {
+          calls: [],
+          emit(event, payload) {
+            for (const h of [...(listeners.get(event) ?? [])]) h({ event, payload });
+          },
+        };
+        window.__fakeShell = shell;
+        Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
+          value: Object.freeze({
+            invoke: async (cmd, args = {}) => {
+              shell.calls.push({ cmd, args });
+              if (!(cmd in table)) throw `Command ${cmd} not found`;
+              return table[cmd];
+            },
+            listen: async (event, handler) => {
+              if (!listeners.has(event)) listeners.set(event, new Set());
+              listeners.get(event).add(handler);
+              return () => listeners.get(event).delete(handler);
+            },
+            metadata: { currentWindow: { label: 'main' } },
+          }),
+        });
+      }, answers);
+    });
+  },
+});
+
+export async function shellEmit(page, event, payload = null) {
+  await page.evaluate(([e, p]) => window.__fakeShell.emit(e, p), [event, payload]);
+}
+
+/** Presets local storage before the first page script. */
+export async function presetStorage(page, entries) {
+  await page.addInitScript((items) => {
+    for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+  }, entries);
+}
+
+export const DESKTOP_ANSWERS = {
+  check_connectivity: true,
+  drain_deep_links: [],
+  check_for_updates: false,
+  download_and_install_update: null,
+  'window|is_fullscreen': false,
+  set_macos_toolbar: null,
+  show_window: null,
+};
+
+export { expect };
