@@ -1,6 +1,7 @@
-import { ChangeDetectionStrategy, Component, inject, type OnInit } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, type OnInit } from '@angular/core';
 import { RouterOutlet } from '@angular/router';
 
+import { I18n } from './i18n/i18n';
 import { DeepLink } from './native/deep-link.service';
 import { wireDesktopShortcuts } from './native/desktop-shortcut';
 import { FileImport } from './native/file-import.service';
@@ -12,8 +13,10 @@ import { isDesktopRuntime } from './native/runtime';
 import { Updater } from './native/updater.service';
 import { ConfirmDialog } from './shell/confirm-dialog.component';
 import { KeyboardAccessory } from './shell/keyboard-accessory.component';
+import { HELP_WIDGET_STATE } from './shell/ports';
 import { ToastHost } from './shell/toast.component';
 import { UiStore } from './shell/ui.store';
+import { unreadAnnouncement } from './shell/unread-announcement';
 import { UiIcon } from './ui/icon.component';
 
 function start(name: string, init: () => Promise<unknown>): void {
@@ -35,7 +38,7 @@ function start(name: string, init: () => Promise<unknown>): void {
     <app-confirm-dialog />
     <app-toast />
     <app-keyboard-accessory />
-    <div class="sr-only" role="status" aria-live="polite"></div>
+    <div class="sr-only" role="status" aria-live="polite">{{ unreadText() }}</div>
     @if (desktop && fileImport.dragOver()) {
       <div
         class="pointer-events-none fixed inset-0 z-[120] flex items-center justify-center bg-background/60 backdrop-blur-md"
@@ -61,6 +64,12 @@ export class App implements OnInit {
   private readonly deepLink = inject(DeepLink);
   private readonly updater = inject(Updater);
   private readonly fullscreen = inject(Fullscreen);
+  private readonly i18n = inject(I18n);
+  private readonly help = inject(HELP_WIDGET_STATE);
+
+  protected readonly unreadText = computed(() =>
+    unreadAnnouncement(this.help.unreadCount(), this.i18n.locale(), (k, p) => this.i18n.t(k, p)),
+  );
 
   constructor() {
     inject(UiStore).initializeFromStorage();

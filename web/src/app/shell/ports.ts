@@ -45,3 +45,13 @@ export const FOLDER_SELECTION = new InjectionToken<FolderSelection>('FOLDER_SELE
   providedIn: 'root',
   factory: () => ({ selectedFolderId: () => null }),
 });
+
+export interface HelpWidgetState {
+  /** Replies from the team that the user has not read yet. */
+  unreadCount(): number;
+}
+
+export const HELP_WIDGET_STATE = new InjectionToken<HelpWidgetState>('HELP_WIDGET_STATE', {
+  providedIn: 'root',
+  factory: () => ({ unreadCount: () => 0 }),
+});
