@@ -2,13 +2,12 @@ import {
   errorText,
   guarded,
   OPEN_TIMEOUT_MS,
-  SerialQueue,
   STATEMENT_TIMEOUT_MS,
   TRANSACTION_TIMEOUT_MS,
   withTimeout,
 } from './guard';
-import { LATEST_VERSION, MIGRATIONS, runMigrations } from './migrations';
-import { EMPTY_EXEC, type ExecResult, type LocalDbAdapter, type Row, type TxHandle, type Migration, type MigrationOutcome } from './types';
+import { AdapterBase } from './adapter-base';
+import { EMPTY_EXEC, type ExecResult, type Migration, type Row, type TxHandle } from './types';
 
 /** Calls a shell command or a framework service command ("sql|load"). */
 export type InvokeFn = (command: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -26,30 +25,14 @@ interface BufferedStatement {
  * a transaction is buffered and handed to the shell as one `execute_sql_transaction`, which applies it
  * all together or not at all.
  */
-export class DesktopLocalDb implements LocalDbAdapter {
+export class DesktopLocalDb extends AdapterBase {
   private db: string | null = null;
-  private opening: Promise<boolean> | null = null;
-  private ready = false;
-  private readonly queue = new SerialQueue();
 
-  /** The outcome of the migrations of the last open. */
-  migration?: MigrationOutcome;
-
-  constructor(
-    private readonly invoke: InvokeFn,
-    private readonly migrations: readonly Migration[] = MIGRATIONS,
-  ) {}
-
-  get isReady(): boolean {
-    return this.ready;
+  constructor(private readonly invoke: InvokeFn, migrations?: readonly Migration[]) {
+    super(PREFIX, migrations);
   }
 
-  open(): Promise<boolean> {
-    this.opening ??= this.doOpen();
-    return this.opening;
-  }
-
-  private async doOpen(): Promise<boolean> {
+  protected async connect(): Promise<boolean> {
     const loaded = await guarded(async () => {
       try {
         return await this.invoke('sql|load', { db: DESKTOP_CONNECTION });
@@ -60,16 +43,6 @@ export class DesktopLocalDb implements LocalDbAdapter {
     }, OPEN_TIMEOUT_MS);
     if (loaded === undefined) return false;
     this.db = typeof loaded === 'string' ? loaded : DESKTOP_CONNECTION;
-    const outcome = await runMigrations(this, this.migrations);
-    this.migration = outcome;
-    if (!outcome.ok) {
-      console.error(`${PREFIX} migrations failed:`, outcome.error);
-      return false;
-    }
-    if (outcome.fromVersion > LATEST_VERSION) {
-      console.warn(`${PREFIX} database version ${outcome.fromVersion} is newer than this build knows (${LATEST_VERSION}); left as it is`);
-    }
-    this.ready = true;
     return true;
   }
 
@@ -145,8 +118,7 @@ export class DesktopLocalDb implements LocalDbAdapter {
   async close(): Promise<void> {
     const db = this.db;
     this.db = null;
-    this.ready = false;
-    this.opening = null;
+    this.forget();
     if (db) await this.invoke('sql|close', { db }).catch(() => undefined);
   }
 }

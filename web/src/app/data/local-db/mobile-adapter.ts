@@ -1,6 +1,6 @@
-import { errorText, guarded, OPEN_TIMEOUT_MS, SerialQueue, STATEMENT_TIMEOUT_MS } from './guard';
-import { LATEST_VERSION, MIGRATIONS, runMigrations } from './migrations';
-import { EMPTY_EXEC, type ExecResult, type LocalDbAdapter, type Row, type TxHandle, type Migration, type MigrationOutcome } from './types';
+import { errorText, guarded, OPEN_TIMEOUT_MS, STATEMENT_TIMEOUT_MS } from './guard';
+import { AdapterBase } from './adapter-base';
+import { EMPTY_EXEC, type ExecResult, type Migration, type Row, type TxHandle } from './types';
 
 /** A connection of the iOS edition's SQLite plugin. */
 export interface MobileSqliteConnection {
@@ -24,43 +24,17 @@ export const MOBILE_CONNECTION = 'wexly-local';
 const PREFIX = '[LocalDb/mobile]';
 
 /** The local database through the iOS edition's SQLite plugin. */
-export class MobileLocalDb implements LocalDbAdapter {
+export class MobileLocalDb extends AdapterBase {
   private conn: MobileSqliteConnection | null = null;
-  private opening: Promise<boolean> | null = null;
-  private ready = false;
-  private readonly queue = new SerialQueue();
 
-  /** The outcome of the migrations of the last open. */
-  migration?: MigrationOutcome;
-
-  constructor(
-    private readonly plugin: MobileSqlitePlugin,
-    private readonly migrations: readonly Migration[] = MIGRATIONS,
-  ) {}
-
-  get isReady(): boolean {
-    return this.ready;
+  constructor(private readonly plugin: MobileSqlitePlugin, migrations?: readonly Migration[]) {
+    super(PREFIX, migrations);
   }
 
-  open(): Promise<boolean> {
-    this.opening ??= this.doOpen();
-    return this.opening;
-  }
-
-  private async doOpen(): Promise<boolean> {
+  protected async connect(): Promise<boolean> {
     const conn = await guarded(() => this.load(), OPEN_TIMEOUT_MS);
     if (!conn) return false;
     this.conn = conn;
-    const outcome = await runMigrations(this, this.migrations);
-    this.migration = outcome;
-    if (!outcome.ok) {
-      console.error(`${PREFIX} migrations failed:`, outcome.error);
-      return false;
-    }
-    if (outcome.fromVersion > LATEST_VERSION) {
-      console.warn(`${PREFIX} database version ${outcome.fromVersion} is newer than this build knows (${LATEST_VERSION}); left as it is`);
-    }
-    this.ready = true;
     return true;
   }
 
@@ -152,8 +126,7 @@ export class MobileLocalDb implements LocalDbAdapter {
   async close(): Promise<void> {
     const conn = this.conn;
     this.conn = null;
-    this.ready = false;
-    this.opening = null;
+    this.forget();
     await conn?.close().catch(() => undefined);
   }
 }

@@ -1,7 +1,7 @@
-import { errorText, guarded, SerialQueue, WORKER_OPEN_TIMEOUT_MS } from './guard';
-import { LATEST_VERSION, MIGRATIONS, runMigrations } from './migrations';
+import { errorText, guarded, WORKER_OPEN_TIMEOUT_MS } from './guard';
+import { AdapterBase } from './adapter-base';
 import type { WorkerAnswer } from './worker-protocol';
-import { EMPTY_EXEC, type ExecResult, type LocalDbAdapter, type Row, type TxHandle, type Migration, type MigrationOutcome } from './types';
+import { EMPTY_EXEC, type ExecResult, type Migration, type Row, type TxHandle } from './types';
 
 /** The part of a Worker the adapter uses. */
 export interface WorkerLike {
@@ -22,33 +22,17 @@ interface Pending {
 }
 
 /** The local database of the browser edition: SQLite in a module worker, on the origin-private file system. */
-export class WebLocalDb implements LocalDbAdapter {
+export class WebLocalDb extends AdapterBase {
   private worker: WorkerLike | null = null;
-  private opening: Promise<boolean> | null = null;
-  private ready = false;
   private nextId = 1;
   private readonly pending = new Map<number, Pending>();
-  private readonly queue = new SerialQueue();
   persistent = false;
 
-  /** The outcome of the migrations of the last open. */
-  migration?: MigrationOutcome;
-
-  constructor(
-    private readonly spawn: SpawnWorker,
-    private readonly migrations: readonly Migration[] = MIGRATIONS,
-  ) {}
-
-  get isReady(): boolean {
-    return this.ready;
+  constructor(private readonly spawn: SpawnWorker, migrations?: readonly Migration[]) {
+    super(PREFIX, migrations);
   }
 
-  open(): Promise<boolean> {
-    this.opening ??= this.doOpen();
-    return this.opening;
-  }
-
-  private async doOpen(): Promise<boolean> {
+  protected async connect(): Promise<boolean> {
     let worker: WorkerLike | null;
     try {
       worker = this.spawn();
@@ -66,16 +50,6 @@ export class WebLocalDb implements LocalDbAdapter {
       return false;
     }
     this.persistent = answer.persistent === true;
-    const outcome = await runMigrations(this, this.migrations);
-    this.migration = outcome;
-    if (!outcome.ok) {
-      console.error(`${PREFIX} migrations failed:`, outcome.error);
-      return false;
-    }
-    if (outcome.fromVersion > LATEST_VERSION) {
-      console.warn(`${PREFIX} database version ${outcome.fromVersion} is newer than this build knows (${LATEST_VERSION}); left as it is`);
-    }
-    this.ready = true;
     return true;
   }
 
@@ -187,7 +161,6 @@ export class WebLocalDb implements LocalDbAdapter {
     if (worker) await this.request({ type: 'close' }).catch(() => undefined);
     worker?.terminate();
     this.worker = null;
-    this.ready = false;
-    this.opening = null;
+    this.forget();
   }
 }
