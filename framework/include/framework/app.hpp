@@ -26,6 +26,7 @@ namespace framework {
 
 class App;
 class GlobalShortcutPlatform;
+class DialogPresenter;
 
 // One call from the page (or a test): command name, arguments object, the calling window, and the
 // one-shot answer. `respond` may be called from any thread, exactly once.
@@ -82,6 +83,8 @@ public:
     virtual std::unique_ptr<MenuPlatform> create_menu_platform(App&) { return nullptr; }
     virtual std::unique_ptr<FileDialogPlatform> create_file_dialog_platform(App&) { return nullptr; }
     virtual std::unique_ptr<GlobalShortcutPlatform> create_global_shortcut_platform(App&);
+    // What shows native dialogs on this platform; null when it has none.
+    virtual std::shared_ptr<DialogPresenter> dialogs() { return nullptr; }
 };
 
 using SetupHook = std::function<Status(App&)>;

@@ -4,6 +4,7 @@
 
 #include "framework/app.hpp"
 #include "framework/services/global_shortcut.hpp"
+#include "framework/services/dialog.hpp"
 
 #include <condition_variable>
 #include <deque>
@@ -108,6 +109,7 @@ public:
     std::unique_ptr<MenuPlatform> create_menu_platform(App& app) override;
     std::unique_ptr<FileDialogPlatform> create_file_dialog_platform(App& app) override;
     std::unique_ptr<GlobalShortcutPlatform> create_global_shortcut_platform(App& app) override;
+    std::shared_ptr<DialogPresenter> dialogs() override { return scripted_dialogs; }
 
     // Runs `fn` on the main thread and waits for it (from a thread other than the main thread).
     template <class F> auto on_main(F fn) -> decltype(fn()) {
@@ -129,6 +131,8 @@ public:
     HeadlessMenus* menus = nullptr;
     HeadlessFileDialogs* file_dialogs = nullptr;
     HeadlessShortcuts* shortcuts = nullptr;
+    // Dialogs answer from this script (cancelled unless an answer is queued).
+    std::shared_ptr<ScriptedDialogs> scripted_dialogs = std::make_shared<ScriptedDialogs>();
 
 private:
     std::mutex mutex_;

@@ -196,6 +196,20 @@ std::unique_ptr<Service> path_part() {
     return std::make_unique<NamedPart>("path", std::move(c));
 }
 
+std::unique_ptr<Service> webview_part() {
+    std::map<std::string, ServiceCommand> c;
+    c["internal_toggle_devtools"] = window_action([](Window& w, const Invocation&) {
+        std::weak_ptr<Window> weak = w.shared_from_this();
+        auto toggle = [weak] {
+            if (auto window = weak.lock()) window->backend().toggle_devtools();
+        };
+        if (w.app().on_main_thread()) toggle();
+        else return w.app().run_on_main(toggle);
+        return Status::success();
+    });
+    return std::make_unique<NamedPart>("webview", std::move(c));
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<Service>> make_core_parts() {
@@ -204,7 +218,8 @@ std::vector<std::unique_ptr<Service>> make_core_parts() {
     parts.push_back(event_part());
     parts.push_back(app_part());
     parts.push_back(path_part());
-    for (const char* name : {"image", "menu", "resources", "tray", "webview"})
+    parts.push_back(webview_part());
+    for (const char* name : {"image", "menu", "resources", "tray"})
         parts.push_back(std::make_unique<NamedPart>(name, std::map<std::string, ServiceCommand>{}));
     return parts;
 }

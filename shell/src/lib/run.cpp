@@ -5,6 +5,7 @@
 #include "dispatcher.hpp"
 #include "framework/platform.hpp"
 #include "framework/services/basic.hpp"
+#include "framework/services/dialog.hpp"
 #include "framework/services/fs.hpp"
 #include "framework/services/global_shortcut.hpp"
 #include "framework/services/shell_open.hpp"
@@ -24,7 +25,7 @@ framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> rep
     builder.manage(std::make_shared<DeepLinkState>());
     builder.service(framework::make_error_reporting_service(std::move(reporter)))
         .service(std::make_unique<framework::ShellOpenService>())
-        .service(framework::make_named_service("dialog"))
+        .service(framework::make_dialog_service())
         .service(framework::make_os_service())
         .service(framework::make_named_service("notification"))
         .service(framework::make_named_service("clipboard-manager"))

@@ -1,0 +1,451 @@
+// A window of the GTK backend: a GtkWindow holding a WebKitWebView with the page scripts, the
+// message bridge and event delivery, and the window operations and events.
+
+#include "gtk_internal.hpp"
+
+#include "page_scripts.hpp"
+
+#include <random>
+
+namespace framework::gtk {
+
+namespace {
+
+// Bridge messages larger than this are refused before they are parsed.
+constexpr std::size_t kMaxMessageBytes = 64u * 1024 * 1024;
+
+std::string random_key() {
+    std::random_device rd;
+    static const char* hex = "0123456789abcdef";
+    std::string key;
+    for (int i = 0; i < 32; ++i) key.push_back(hex[rd() % 16]);
+    return key;
+}
+
+// Compact JSON that never throws on invalid UTF-8 (replaced instead).
+std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+void add_script(WebKitUserContentManager* manager, const std::string& source) {
+    static const char* const allow[] = {"desktop://*/*", nullptr};
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+gboolean script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
+    static_cast<GtkWebWindow*>(self)->on_script_message(value, reply);
+    return TRUE;
+}
+gboolean delete_event(GtkWidget*, GdkEvent*, gpointer self) { return static_cast<GtkWebWindow*>(self)->on_delete(); }
+void destroyed(GtkWidget*, gpointer self) { static_cast<GtkWebWindow*>(self)->on_destroyed(); }
+gboolean state_event(GtkWidget*, GdkEventWindowState* e, gpointer self) {
+    static_cast<GtkWebWindow*>(self)->on_state(e);
+    return FALSE;
+}
+gboolean configure_event(GtkWidget*, GdkEventConfigure* e, gpointer self) {
+    static_cast<GtkWebWindow*>(self)->on_configure(e);
+    return FALSE;
+}
+gboolean focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkWebWindow*>(self)->on_focus(true);
+    return FALSE;
+}
+gboolean focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkWebWindow*>(self)->on_focus(false);
+    return FALSE;
+}
+gboolean button_press(GtkWidget*, GdkEventButton* e, gpointer self) {
+    static_cast<GtkWebWindow*>(self)->on_press(e);
+    return FALSE;
+}
+gboolean drag_motion(GtkWidget*, GdkDragContext* c, gint x, gint y, guint t, gpointer self) {
+    return static_cast<GtkWebWindow*>(self)->on_drag_motion(c, x, y, t);
+}
+void drag_leave(GtkWidget* w, GdkDragContext* c, guint, gpointer self) {
+    if (static_cast<GtkWebWindow*>(self)->on_drag_leave(c)) g_signal_stop_emission_by_name(w, "drag-leave");
+}
+gboolean drag_drop(GtkWidget*, GdkDragContext* c, gint x, gint y, guint t, gpointer self) {
+    return static_cast<GtkWebWindow*>(self)->on_drag_drop(c, x, y, t);
+}
+void drag_data(GtkWidget* w, GdkDragContext* c, gint x, gint y, GtkSelectionData* d, guint, guint t, gpointer self) {
+    if (static_cast<GtkWebWindow*>(self)->on_drag_data(c, x, y, d, t))
+        g_signal_stop_emission_by_name(w, "drag-data-received");
+}
+
+GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+std::vector<std::filesystem::path> selection_paths(GtkSelectionData* data) {
+    std::vector<std::filesystem::path> paths;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return paths;
+    for (gchar** u = uris; *u; ++u) {
+        gchar* file = g_filename_from_uri(*u, nullptr, nullptr);
+        if (file) {
+            paths.emplace_back(file);
+            g_free(file);
+        }
+    }
+    g_strfreev(uris);
+    return paths;
+}
+
+}  // namespace
+
+GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& config)
+    : app_(app), backend_(backend), label_(config.label), key_(random_key()) {
+    window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    g_object_ref_sink(window_);
+    gtk_window_set_title(window_, config.title.c_str());
+    gtk_window_set_default_size(window_, static_cast<int>(config.width), static_cast<int>(config.height));
+    if (config.min_width || config.min_height) {
+        GdkGeometry hints{};
+        hints.min_width = static_cast<int>(config.min_width.value_or(0));
+        hints.min_height = static_cast<int>(config.min_height.value_or(0));
+        gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    if (config.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(window_, config.resizable);
+    gtk_window_set_decorated(window_, config.decorations);
+    gtk_window_set_deletable(window_, config.closable);
+    gtk_window_set_focus_on_map(window_, config.focus);
+    gtk_window_set_keep_above(window_, config.always_on_top);
+    gtk_window_set_keep_below(window_, config.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(window_, config.skip_taskbar);
+    if (config.visible_on_all_workspaces) gtk_window_stick(window_);
+    width_ = static_cast<int>(config.width);
+    height_ = static_cast<int>(config.height);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    std::string bridge = std::string(page_scripts::bridge) + "(" + dump(key_) + ", " + dump(label_) + ");";
+    add_script(content, bridge);
+    add_script(content, page_scripts::drag_region);
+    if (backend.options().devtools) add_script(content, page_scripts::devtools);
+    add_script(content, page_scripts::open_links);
+    add_script(content, page_scripts::dialogs);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "desktop", nullptr);
+    g_signal_connect(content, "script-message-with-reply-received::desktop", G_CALLBACK(script_message), this);
+
+    web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.context(),
+                                             "user-content-manager", content, "is-controlled-by-automation",
+                                             backend.options().automation ? TRUE : FALSE, nullptr));
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
+    webkit_settings_set_enable_developer_extras(settings, backend.options().devtools);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, backend.options().devtools);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    gtk_widget_show(GTK_WIDGET(web_view_));
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(destroyed), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(state_event), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(configure_event), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(focus_in), this);
+    g_signal_connect(window_, "focus-out-event", G_CALLBACK(focus_out), this);
+    g_signal_connect(web_view_, "button-press-event", G_CALLBACK(button_press), this);
+    if (config.drag_drop_enabled) {
+        // Files dropped on the window go to the shell, not the page.
+        g_signal_connect(web_view_, "drag-motion", G_CALLBACK(drag_motion), this);
+        g_signal_connect(web_view_, "drag-leave", G_CALLBACK(drag_leave), this);
+        g_signal_connect(web_view_, "drag-drop", G_CALLBACK(drag_drop), this);
+        g_signal_connect(web_view_, "drag-data-received", G_CALLBACK(drag_data), this);
+    }
+    backend.add_toplevel(window_);
+
+    std::string url = config.url.empty() ? "/" : config.url;
+    if (url.front() != '/') url = "/" + url;
+    webkit_web_view_load_uri(web_view_, ("desktop://localhost" + url).c_str());
+    if (config.maximized) gtk_window_maximize(window_);
+    if (config.fullscreen) gtk_window_fullscreen(window_);
+    if (config.visible) show();
+}
+
+GtkWebWindow::~GtkWebWindow() {
+    if (!destroyed_ && window_) {
+        destroyed_ = true;
+        g_signal_handlers_disconnect_by_data(window_, this);
+        gtk_widget_destroy(GTK_WIDGET(window_));
+    }
+    backend_.remove_toplevel(window_);
+    if (window_) g_object_unref(window_);
+}
+
+Status GtkWebWindow::alive() const {
+    return destroyed_ ? Status::failure("the window is closed") : Status::success();
+}
+
+void GtkWebWindow::deliver(const WindowEvent& event) {
+    if (auto w = app_.get_window(label_)) w->deliver_event(event);
+}
+
+// Bridge: one JSON text per call; the answer is a JSON text {ok, value | error}.
+void GtkWebWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+    auto answer_now = [reply](JSCContext* context, const Result& r) {
+        json answer = r.is_ok() ? json{{"ok", true}, {"value", r.value()}} : json{{"ok", false}, {"error", r.error()}};
+        JSCValue* text = jsc_value_new_string(context, dump(answer).c_str());
+        webkit_script_message_reply_return_value(reply, text);
+        g_object_unref(text);
+    };
+    JSCContext* context = jsc_value_get_context(value);
+    if (!jsc_value_is_string(value)) {
+        answer_now(context, Result::err("invalid message: expected a JSON text"));
+        return;
+    }
+    gchar* raw = jsc_value_to_string(value);
+    std::string text = raw ? raw : "";
+    g_free(raw);
+    if (text.size() > kMaxMessageBytes) {
+        answer_now(context, Result::err("invalid message: " + std::to_string(text.size()) + " bytes is more than the " +
+                                        std::to_string(kMaxMessageBytes) + " a message may carry"));
+        return;
+    }
+    json message = json::parse(text, nullptr, false);
+    if (message.is_discarded()) {
+        answer_now(context, Result::err("invalid message: not JSON"));
+        return;
+    }
+    // Only this window's bridge script knows the key; anything else (another frame, a page that
+    // talks to the handler directly) is not one of the application's pages.
+    std::string page_uri;
+    if (message.is_object() && message.value("key", json()) == json(key_)) {
+        const gchar* uri = webkit_web_view_get_uri(web_view_);
+        page_uri = uri ? uri : "";
+        message.erase("key");
+    }
+    g_object_ref(context);
+    webkit_script_message_reply_ref(reply);
+    App* app = &app_;
+    auto respond = [app, context, reply, answer_now](Result r) {
+        auto finish = [context, reply, answer_now, r = std::move(r)] {
+            answer_now(context, r);
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        };
+        if (app->on_main_thread()) finish();
+        else if (!app->run_on_main(finish).ok()) {
+            // The loop is gone; the page is going away with it.
+        }
+    };
+    app_.handle_page_message(label_, page_uri, message, respond);
+}
+
+void GtkWebWindow::send_to_page(const json& message) {
+    if (destroyed_) return;
+    const gchar* uri = webkit_web_view_get_uri(web_view_);
+    if (!uri || g_str_has_prefix(uri, "desktop://") == FALSE) return;
+    std::string script = "window.__DESKTOP_INTERNALS__&&window.__DESKTOP_INTERNALS__.__dispatch(" + dump(key_) + "," +
+                         dump(message) + ");";
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkWebWindow::toggle_devtools() {
+    if (destroyed_ || !backend_.options().devtools) return;
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_view_);
+    if (webkit_web_inspector_get_web_view(inspector)) webkit_web_inspector_close(inspector);
+    else webkit_web_inspector_show(inspector);
+}
+
+Status GtkWebWindow::show() {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_widget_show(GTK_WIDGET(window_));
+    gtk_window_present(window_);
+    return {};
+}
+Status GtkWebWindow::hide() {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_widget_hide(GTK_WIDGET(window_));
+    return {};
+}
+Status GtkWebWindow::unminimize() {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_window_deiconify(window_);
+    return {};
+}
+Status GtkWebWindow::minimize() {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_window_iconify(window_);
+    return {};
+}
+Status GtkWebWindow::set_focus() {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_window_present(window_);
+    return {};
+}
+Status GtkWebWindow::set_title(const std::string& title) {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_window_set_title(window_, title.c_str());
+    return {};
+}
+Status GtkWebWindow::maximize() {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_window_maximize(window_);
+    return {};
+}
+Status GtkWebWindow::unmaximize() {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_window_unmaximize(window_);
+    return {};
+}
+Status GtkWebWindow::toggle_maximize() {
+    if (auto st = alive(); !st.ok()) return st;
+    if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
+    else gtk_window_maximize(window_);
+    return {};
+}
+Status GtkWebWindow::start_dragging() {
+    if (auto st = alive(); !st.ok()) return st;
+    if (press_button_ == 0) return Status::failure("no pointer press to move the window from");
+    gtk_window_begin_move_drag(window_, static_cast<gint>(press_button_), press_x_, press_y_, press_time_);
+    return {};
+}
+Status GtkWebWindow::close() {
+    if (auto st = alive(); !st.ok()) return st;
+    gtk_window_close(window_);
+    return {};
+}
+
+bool GtkWebWindow::is_visible() const { return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
+bool GtkWebWindow::is_minimized() const { return (state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+bool GtkWebWindow::is_maximized() const { return !destroyed_ && gtk_window_is_maximized(window_); }
+bool GtkWebWindow::is_fullscreen() const { return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+bool GtkWebWindow::is_focused() const { return !destroyed_ && gtk_window_is_active(window_); }
+std::string GtkWebWindow::title() const {
+    const gchar* t = destroyed_ ? nullptr : gtk_window_get_title(window_);
+    return t ? t : "";
+}
+std::pair<double, double> GtkWebWindow::inner_size() const {
+    if (destroyed_) return {0, 0};
+    int w = 0, h = 0;
+    gtk_window_get_size(window_, &w, &h);
+    return {w, h};
+}
+std::pair<double, double> GtkWebWindow::outer_position() const {
+    if (destroyed_) return {0, 0};
+    int x = 0, y = 0;
+    gtk_window_get_position(window_, &x, &y);
+    return {x, y};
+}
+double GtkWebWindow::scale_factor() const {
+    return destroyed_ ? 1.0 : gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+}
+
+bool GtkWebWindow::on_delete() {
+    WindowEvent event{WindowEventKind::CloseRequested};
+    deliver(event);
+    return *event.prevent_close;  // true keeps the window
+}
+
+void GtkWebWindow::on_destroyed() {
+    destroyed_ = true;
+    backend_.remove_toplevel(window_);
+    // The last window closing ends the application.
+    if (backend_.toplevel_count() == 0) app_.exit(0);
+}
+
+void GtkWebWindow::on_state(GdkEventWindowState* event) { state_ = event->new_window_state; }
+
+void GtkWebWindow::on_configure(GdkEventConfigure* event) {
+    if (event->width != width_ || event->height != height_) {
+        width_ = event->width;
+        height_ = event->height;
+        WindowEvent e{WindowEventKind::Resized};
+        e.width = width_;
+        e.height = height_;
+        deliver(e);
+    }
+    if (event->x != x_ || event->y != y_) {
+        x_ = event->x;
+        y_ = event->y;
+        WindowEvent e{WindowEventKind::Moved};
+        e.x = x_;
+        e.y = y_;
+        deliver(e);
+    }
+}
+
+void GtkWebWindow::on_focus(bool focused) {
+    WindowEvent e{WindowEventKind::Focused};
+    e.focused = focused;
+    deliver(e);
+}
+
+void GtkWebWindow::on_press(GdkEventButton* event) {
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_2BUTTON_PRESS) return;
+    press_button_ = event->button;
+    press_x_ = static_cast<int>(event->x_root);
+    press_y_ = static_cast<int>(event->y_root);
+    press_time_ = event->time;
+}
+
+bool GtkWebWindow::is_file_drag(GdkDragContext* context) const {
+    for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next)
+        if (GDK_POINTER_TO_ATOM(t->data) == uri_list_atom()) return true;
+    return false;
+}
+
+bool GtkWebWindow::on_drag_motion(GdkDragContext* context, int x, int y, guint time) {
+    if (!is_file_drag(context)) return false;
+    ++leave_generation_;  // a motion after a leave means the drag came back
+    if (!drag_active_) {
+        drag_active_ = true;
+        drop_pending_ = false;
+        gtk_drag_get_data(GTK_WIDGET(web_view_), context, uri_list_atom(), time);
+    } else {
+        WindowEvent e{WindowEventKind::DragOver};
+        e.x = x;
+        e.y = y;
+        deliver(e);
+    }
+    gdk_drag_status(context, GDK_ACTION_COPY, time);
+    return true;
+}
+
+bool GtkWebWindow::on_drag_leave(GdkDragContext* context) {
+    if (!drag_active_ || !is_file_drag(context)) return false;
+    // GTK sends a leave just before a drop too: report it only if no drop follows.
+    int generation = ++leave_generation_;
+    auto* self = this;
+    App* app = &app_;
+    std::string label = label_;
+    (void)app->run_on_main([self, generation, app, label] {
+        if (!app->get_window(label)) return;
+        if (self->leave_generation_ != generation || self->drop_pending_ || !self->drag_active_) return;
+        self->drag_active_ = false;
+        self->deliver(WindowEvent{WindowEventKind::DragLeave});
+    });
+    return true;
+}
+
+bool GtkWebWindow::on_drag_drop(GdkDragContext* context, int x, int y, guint time) {
+    if (!is_file_drag(context)) return false;
+    drag_active_ = true;
+    drop_pending_ = true;
+    drop_x_ = x;
+    drop_y_ = y;
+    gtk_drag_get_data(GTK_WIDGET(web_view_), context, uri_list_atom(), time);
+    return true;
+}
+
+bool GtkWebWindow::on_drag_data(GdkDragContext* context, int, int, GtkSelectionData* data, guint time) {
+    if (!drag_active_ || gtk_selection_data_get_target(data) != uri_list_atom()) return false;
+    auto paths = selection_paths(data);
+    if (drop_pending_) {
+        drop_pending_ = false;
+        drag_active_ = false;
+        gtk_drag_finish(context, TRUE, FALSE, time);
+        WindowEvent e{WindowEventKind::DragDrop};
+        e.paths = std::move(paths);
+        e.x = drop_x_;
+        e.y = drop_y_;
+        deliver(e);
+    } else {
+        WindowEvent e{WindowEventKind::DragEnter};
+        e.paths = std::move(paths);
+        deliver(e);
+    }
+    return true;
+}
+
+}  // namespace framework::gtk
