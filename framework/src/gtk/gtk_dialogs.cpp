@@ -15,7 +15,7 @@ GtkMessageType message_type(const std::string& kind) {
     return GTK_MESSAGE_INFO;
 }
 
-void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
+template <class Filter> void add_filters(GtkFileChooser* chooser, const std::vector<Filter>& filters) {
     for (const auto& f : filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, f.name.c_str());

@@ -16,6 +16,11 @@
 
 namespace framework {
 
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;  // without the dot: "md", "pdf"
+};
+
 struct MessageDialogOptions {
     std::string title;
     std::string message;

@@ -70,7 +70,8 @@ const json& options_of(const json& args) {
     return args.contains("options") && args["options"].is_object() ? args["options"] : args;
 }
 
-bool read_filters(const json& o, std::vector<FileFilter>& out, const std::string& command, std::string& error) {
+template <class Filter>
+bool read_filters(const json& o, std::vector<Filter>& out, const std::string& command, std::string& error) {
     if (!o.contains("filters") || o["filters"].is_null()) return true;
     if (!o["filters"].is_array()) {
         error = argument_error(command, "filters", "expected a sequence");
@@ -81,7 +82,7 @@ bool read_filters(const json& o, std::vector<FileFilter>& out, const std::string
             error = argument_error(command, "filters", "expected {name, extensions} entries");
             return false;
         }
-        FileFilter filter{f["name"].get<std::string>(), {}};
+        Filter filter{f["name"].get<std::string>(), {}};
         for (const auto& e : f["extensions"]) {
             if (!e.is_string()) {
                 error = argument_error(command, "filters", "extensions must be texts");
