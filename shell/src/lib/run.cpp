@@ -9,6 +9,7 @@
 #include "framework/services/fs.hpp"
 #include "framework/services/global_shortcut.hpp"
 #include "framework/services/shell_open.hpp"
+#include "framework/services/sql.hpp"
 #include "framework/services/system.hpp"
 #include "main_window.hpp"
 #include "release.hpp"
@@ -30,7 +31,7 @@ framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> rep
         .service(framework::make_named_service("notification"))
         .service(framework::make_named_service("clipboard-manager"))
         .service(framework::make_process_service())
-        .service(framework::make_named_service("sql"))
+        .service(framework::make_sql_service())
         .service(framework::make_named_service("store"))
         .service(framework::make_fs_service())
         .service(framework::make_global_shortcut_service())
