@@ -9,7 +9,8 @@
  * Shell commands go by bare name (`get_app_version`), framework services as `service|command`
  * (`window|is_fullscreen`, `dialog|save`, `fs|write_file`, `sql|load`). Window events arrive as the events
  * "window://resized", "window://moved" and "window://focus-changed" (payload: the window label or an object
- * with `label`). Everything the front end asks of the shell goes through this one module.
+ * with `label`); the page's own resize, focus and blur events count as well. Everything the front end asks of
+ * the shell goes through this one module.
  */
 
 export type InvokeFn = <T = unknown>(command: string, args?: Record<string, unknown>) => Promise<T>;
@@ -77,15 +78,27 @@ export async function loadWindow(): Promise<{ getCurrentWindow(): DesktopWindow 
     if (payload && typeof payload === 'object' && 'label' in payload) return (payload as { label: unknown }).label === label;
     return true;
   };
+  // The page's own window events stand in when the shell does not send its window events.
+  const withDomEvents = async (
+    event: string,
+    domEvents: readonly string[],
+    handler: (payload: unknown) => void,
+  ): Promise<UnlistenFn> => {
+    const unlisten = await listen(event, (p) => forThisWindow(p) && handler(p));
+    const onDom = (e: Event) => handler(e.type === 'blur' ? { label, focused: false } : e.type === 'focus' ? { label, focused: true } : label);
+    for (const name of domEvents) window.addEventListener(name, onDom);
+    return () => {
+      unlisten();
+      for (const name of domEvents) window.removeEventListener(name, onDom);
+    };
+  };
+  const focusedOf = (p: unknown) => (p && typeof p === 'object' && 'focused' in p ? (p as { focused: unknown }).focused : p);
   const win: DesktopWindow = {
     label,
     isFullscreen: async () => (await invoke<boolean>('window|is_fullscreen', { label })) === true,
-    onResized: (handler) => listen(WINDOW_EVENTS.resized, (p) => forThisWindow(p) && handler()),
-    onMoved: (handler) => listen(WINDOW_EVENTS.moved, (p) => forThisWindow(p) && handler()),
-    onFocusChanged: (handler) =>
-      listen(WINDOW_EVENTS.focusChanged, (p) => {
-        if (forThisWindow(p)) handler(p && typeof p === 'object' && 'focused' in p ? (p as { focused: unknown }).focused : p);
-      }),
+    onResized: (handler) => withDomEvents(WINDOW_EVENTS.resized, ['resize'], () => handler()),
+    onMoved: (handler) => withDomEvents(WINDOW_EVENTS.moved, [], () => handler()),
+    onFocusChanged: (handler) => withDomEvents(WINDOW_EVENTS.focusChanged, ['focus', 'blur'], (p) => handler(focusedOf(p))),
   };
   return { getCurrentWindow: () => win };
 }

@@ -43,10 +43,31 @@ describe('Fullscreen', () => {
     await TestBed.inject(Fullscreen).init();
     fake.answers['window|is_fullscreen'] = () => Promise.reject('gone');
     fake.emit(WINDOW_EVENTS.resized, 'main');
+    await flush(10);
     fullscreen = true;
     fake.answers['window|is_fullscreen'] = () => fullscreen;
     fake.emit(WINDOW_EVENTS.resized, 'other');
     await flush(10);
     expect(fake.callsOf('set_macos_toolbar')).toHaveLength(1);
+  });
+});
+
+describe('Fullscreen with page events only', () => {
+  it('follows the page resize when the shell sends no window events, calling the toolbar once per change', async () => {
+    let fullscreen = false;
+    const fake = installFakeDesktop({ 'window|is_fullscreen': () => fullscreen, set_macos_toolbar: null });
+    vi.spyOn(console, 'info').mockImplementation(() => undefined);
+    try {
+      await TestBed.inject(Fullscreen).init();
+      fullscreen = true;
+      window.dispatchEvent(new Event('resize'));
+      window.dispatchEvent(new Event('resize'));
+      fake.emit(WINDOW_EVENTS.resized, 'main');
+      await flush(20);
+      expect(fake.callsOf('set_macos_toolbar')).toEqual([{ attached: true }, { attached: false }]);
+    } finally {
+      fake.uninstall();
+      document.documentElement.removeAttribute('data-fullscreen');
+    }
   });
 });

@@ -12,6 +12,7 @@ export class Fullscreen {
   private invoke: InvokeFn | null = null;
   private win: DesktopWindow | null = null;
   private unlisteners: (() => void)[] = [];
+  private queue: Promise<void> = Promise.resolve();
 
   constructor() {
     inject(DestroyRef).onDestroy(() => this.dispose());
@@ -48,7 +49,13 @@ export class Fullscreen {
   }
 
   /** Asks the window for its state and acts only when it changed since the last answer. */
-  async update(reason: string): Promise<void> {
+  update(reason: string): Promise<void> {
+    // One at a time, so that two events close together cannot both see a change.
+    this.queue = this.queue.then(() => this.check(reason));
+    return this.queue;
+  }
+
+  private async check(reason: string): Promise<void> {
     if (!this.win) return;
     let fullscreen: boolean;
     try {
