@@ -2,7 +2,7 @@ import { TestBed } from '@angular/core/testing';
 import { Router } from '@angular/router';
 
 import { flush, installFakeDesktop, type FakeDesktop } from '../../testing/fake-desktop';
-import { DeepLink } from './deep-link.service';
+import { CapDeepLink, DeepLink } from './deep-link.service';
 
 describe('DeepLink', () => {
   let navigate: ReturnType<typeof vi.fn>;
@@ -59,5 +59,23 @@ describe('DeepLink', () => {
     await TestBed.inject(DeepLink).init();
     await flush();
     expect(navigate).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('CapDeepLink', () => {
+  it.each([
+    ['to.wexly.ios.oauth://callback?code=c', { code: 'c' }],
+    ['https://wexly.to/oauth/native/callback/?code=d&state=s', { code: 'd', state: 's' }],
+    ['wexly://callback?code=e', { code: 'e' }],
+    ['wexly://oauth/callback/?code=f', { code: 'f' }],
+    ['to.wexly.desktop.oauth://callback?code=g', null],
+    ['https://evil.example/oauth/native/callback?code=h', null],
+    ['wexly://oauth-callback?code=i', null],
+  ])('%j routes to /callback with %j', async (url, params) => {
+    const navigate = vi.fn().mockResolvedValue(true);
+    TestBed.configureTestingModule({ providers: [{ provide: Router, useValue: { navigate } }] });
+    await TestBed.inject(CapDeepLink).handleUrl(url);
+    if (params) expect(navigate).toHaveBeenCalledWith(['/callback'], { queryParams: params });
+    else expect(navigate).not.toHaveBeenCalled();
   });
 });
