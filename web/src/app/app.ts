@@ -2,14 +2,14 @@ import { ChangeDetectionStrategy, Component, computed, inject, type OnInit } fro
 import { RouterOutlet } from '@angular/router';
 
 import { I18n } from './i18n/i18n';
-import { DeepLink } from './native/deep-link.service';
+import { CapDeepLink, DeepLink } from './native/deep-link.service';
 import { wireDesktopShortcuts } from './native/desktop-shortcut';
 import { FileImport } from './native/file-import.service';
 import { Fullscreen } from './native/fullscreen.service';
 import { MenuEvents } from './native/menu-events.service';
 import { NativeKeyboardService } from './native/native-keyboard.service';
 import { NetworkService } from './native/network.service';
-import { isDesktopRuntime } from './native/runtime';
+import { isDesktopRuntime, isIosRuntime } from './native/runtime';
 import { Updater } from './native/updater.service';
 import { ConfirmDialog } from './shell/confirm-dialog.component';
 import { KeyboardAccessory } from './shell/keyboard-accessory.component';
@@ -18,6 +18,9 @@ import { ToastHost } from './shell/toast.component';
 import { UiStore } from './shell/ui.store';
 import { unreadAnnouncement } from './shell/unread-announcement';
 import { UiIcon } from './ui/icon.component';
+
+/** The scroller that a tap on the iOS status bar brings back to the top. */
+const STATUS_TAP_SCROLLER = '[data-active-scroller], .note-content-scroll, .note-list-scroll';
 
 function start(name: string, init: () => Promise<unknown>): void {
   try {
@@ -62,6 +65,7 @@ export class App implements OnInit {
   private readonly keyboard = inject(NativeKeyboardService);
   private readonly menu = inject(MenuEvents);
   private readonly deepLink = inject(DeepLink);
+  private readonly capDeepLink = inject(CapDeepLink);
   private readonly updater = inject(Updater);
   private readonly fullscreen = inject(Fullscreen);
   private readonly i18n = inject(I18n);
@@ -79,6 +83,17 @@ export class App implements OnInit {
   ngOnInit(): void {
     start('NetworkService', () => this.network.init());
     start('NativeKeyboardService', () => this.keyboard.init());
+    if (isIosRuntime()) {
+      start('capDeepLink', () => this.capDeepLink.init());
+      try {
+        // The iOS runtime reports status-bar taps as a window event.
+        window.addEventListener('statusTap', () => {
+          document.querySelector(STATUS_TAP_SCROLLER)?.scrollTo({ top: 0, behavior: 'smooth' });
+        });
+      } catch (e) {
+        console.error('[AppComponent] StatusBar tap listener failed', e);
+      }
+    }
     if (this.desktop) {
       start('MenuEvents', () => this.menu.init());
       start('DeepLink', () => this.deepLink.init());
