@@ -4,24 +4,39 @@
 /** The white space markdown-it trims from the edges of a paragraph, a heading or a table cell. */
 const EDGE_SPACE = /[\s\uFEFF]/;
 
+// The white space and punctuation of markdown-it's emphasis rules.
+export const WHITE_SPACE = /[\t\n\v\f\r \u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]/;
+export const PUNCTUATION = /[\p{P}\p{S}]/u;
+
+/** A character that is neither white space nor punctuation: an underscore between two cannot be emphasis. */
+function isWordChar(char: string | undefined): boolean {
+  return !!char && !WHITE_SPACE.test(char) && !PUNCTUATION.test(char);
+}
+
 /** Inline syntax: code, emphasis, strikethrough, link brackets and the escape character itself. */
 function escapeInlineSyntax(text: string): string {
-  return text.replace(/[`*\\~[\]_]/g, (char, index: number) =>
-    // An underscore between two word characters cannot start or end emphasis.
-    char === '_' && index > 0 && /\w/.test(text[index - 1] ?? '') && /\w/.test(text[index + 1] ?? '') ? char : '\\' + char,
-  );
+  const chars = Array.from(text);
+  return chars
+    .map((char, i) => {
+      if (!/[`*\\~[\]_]/.test(char)) return char;
+      return char === '_' && isWordChar(chars[i - 1]) && isWordChar(chars[i + 1]) ? char : '\\' + char;
+    })
+    .join('');
 }
 
 // "&amp;", "&#35;", "&#x41;" read back as the character they name.
 const CHARACTER_REFERENCE = /&(?=#[0-9]{1,7};|#[xX][0-9a-fA-F]{1,6};|[A-Za-z][A-Za-z0-9]{1,31};)/g;
 
-// "<scheme:…>" and "<name@host>" read back as links.
-const AUTOLINK =
-  /<(?=[A-Za-z][A-Za-z0-9+.-]{1,31}:[^<>\u0000-\u0020]*>|[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*>)/g;
+// "<scheme:…>" and "<name@host>" read back as links. The closing ">" may come in a later piece of text, so
+// a "<" is escaped once what follows it could still begin such a link ("<b>" stays as it is).
+const AUTOLINK = /<(?=[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]*(?:[:@]|$))/g;
 
 /** Escapes text for any inline position. */
 export function escapeInline(text: string): string {
-  return escapeInlineSyntax(text).replace(CHARACTER_REFERENCE, '\\&').replace(AUTOLINK, '\\<');
+  return escapeInlineSyntax(text)
+    .replace(CHARACTER_REFERENCE, '\\&')
+    .replace(AUTOLINK, '\\<')
+    .replace(/[\n\r]/g, (char) => `&#${char.charCodeAt(0)};`);
 }
 
 /** A numeric character reference for each character; used for white space that would be trimmed. */

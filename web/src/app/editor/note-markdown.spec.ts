@@ -169,6 +169,20 @@ describe('note Markdown: documents that plain Markdown would change', () => {
     ['white space after a break', doc(p('a', br(), '  b')), 'a\\\n&#32;&#32;b'],
     ['white space in a heading', doc(h(2, ' a ')), '## &#32;a&#32;'],
     ['"!" before a link', doc(p('!', link('u')('a'))), '\\![a](u)'],
+    ['emphasis ending in punctuation before a letter', doc(p(em('a.'), 'b')), '*a.*&#98;'],
+    ['letter before emphasis starting with punctuation', doc(p('b', em('*'))), '&#98;*\\**'],
+    ['italic right after bold', doc(p(strong('a'), em('b'))), '**a**_b_'],
+    ['bold and italic crossing', doc(p(strong(em('a')), em('b'), strong(em('c')))), '***a**&#98;**c***'],
+    [
+      'bold running on past italic',
+      doc(p(em('foo ', strong('bar baz')), strong(' bim'), ' bop')),
+      '*foo **bar baz*** **bim** bop',
+      doc(p(em('foo ', strong('bar baz')), ' ', strong('bim'), ' bop')),
+    ],
+    ['spaces at the edges of emphasis move outside', doc(p('x ', em(' a '), 'b')), 'x  *a* b', doc(p('x  ', em('a'), ' b'))],
+    ['bold inside a word', doc(p(strong('un'), 'believable')), '**un**believable'],
+    ['strikethrough inside a word', doc(p('a', strike('b'), 'c')), 'a~~b~~c'],
+    ['bold link and bold code', doc(p(strong(link('u')('a')), ' ', strong(code('b')))), '**[a](u)** **`b`**'],
   ];
   it.each(cases)('%s', (_name, document, text, reread) => {
     expect(serializeNoteMarkdown(document)).toBe(text);
