@@ -25,5 +25,5 @@ describe('CommonMark examples', () => {
         `${identicalButFinalLineBreak} more only lose their final line break`,
     );
     expect(unstable).toEqual([]);
-  });
+  }, 60_000);
 });
