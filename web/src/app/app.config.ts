@@ -16,6 +16,7 @@ import {
 
 import { routes } from './app.routes';
 import { authInterceptor } from './auth/auth.interceptor';
+import { AuthService } from './auth/auth.service';
 import {
   ANALYTICS_KEY_VALUE,
   APP_ID,
@@ -28,6 +29,7 @@ import {
 import { SERVICE_CONFIG_VALUE } from './config/service-config';
 import { I18n } from './i18n/i18n';
 import { CapDeepLink, DeepLink } from './native/deep-link.service';
+import { SESSION_STATE } from './shell/ports';
 import { onViewTransitionCreated } from './shell/view-transitions';
 import { provideTelemetry } from './telemetry/telemetry';
 
@@ -75,6 +77,13 @@ export const appConfig: ApplicationConfig = {
     { provide: AUTH_API_URL, useValue: SERVICE_CONFIG_VALUE.authBaseUrl },
     { provide: IDP_WEB_URL, useValue: SERVICE_CONFIG_VALUE.authWebUrl },
     { provide: AUTHZ_APP_ID, useValue: 'wexly' },
+    {
+      provide: SESSION_STATE,
+      useFactory: () => {
+        const auth = inject(AuthService);
+        return { isAuthenticated: () => auth.isAuthenticated() };
+      },
+    },
     {
       provide: APP_ACCESS_CONTEXT,
       useValue: {
