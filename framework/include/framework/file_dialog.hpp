@@ -15,14 +15,14 @@ namespace framework {
 
 class App;
 
-struct FileFilter {
+struct OpenPanelFilter {
     std::string name;
     std::vector<std::string> extensions;  // without the dot
 };
 
 struct OpenDialogOptions {
     std::string title;
-    std::vector<FileFilter> filters;
+    std::vector<OpenPanelFilter> filters;
     std::optional<std::filesystem::path> directory;  // starting folder
     std::optional<std::string> file_name;            // preset name
     bool pick_folders = false;
