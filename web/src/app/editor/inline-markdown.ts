@@ -41,12 +41,14 @@ const common = (a: readonly Mark[], b: readonly Mark[]) => a.filter((mark) => ma
 /** Splits the content into pieces, one code span per run of code text with the same other marks. */
 function piecesOf(block: Node, context: InlineContext): Piece[] {
   const pieces: Piece[] = [];
+  let lastContent = -1;
+  block.forEach((node, _, index) => {
+    if (node.type.name !== 'hard_break') lastContent = index;
+  });
   block.forEach((node, _, index) => {
     if (node.type.name === 'hard_break') {
       // A break with only breaks after it writes nothing; in a heading a break is a space (below).
-      let last = true;
-      for (let i = index + 1; i < block.childCount; i++) if (block.child(i).type.name !== 'hard_break') last = false;
-      if (last) return;
+      if (index > lastContent) return;
       pieces.push({ kind: 'break', marks: node.marks });
     } else if (node.type.name === 'image') {
       pieces.push({ kind: 'image', node, marks: node.marks });
@@ -69,12 +71,25 @@ function sameMarks(a: readonly Mark[], b: readonly Mark[]): boolean {
 
 /** A break only continues the marks its neighbours share, so no delimiter stands next to "\". */
 function keepBreaksInside(pieces: Piece[]): Piece[] {
-  return pieces.map((piece, i) => {
-    if (piece.kind !== 'break') return piece;
-    const before = pieces.slice(0, i).reverse().find((p) => p.kind !== 'break');
-    const after = pieces.slice(i + 1).find((p) => p.kind !== 'break');
-    return { kind: 'break', marks: before && after ? common(before.marks, after.marks) : [] };
+  // The marks of the nearest piece before and after each position that is not a break.
+  const before: (readonly Mark[] | null)[] = [];
+  let last: readonly Mark[] | null = null;
+  pieces.forEach((piece, i) => {
+    before[i] = last;
+    if (piece.kind !== 'break') last = piece.marks;
   });
+  let next: readonly Mark[] | null = null;
+  const result = [...pieces];
+  for (let i = pieces.length - 1; i >= 0; i--) {
+    const piece = pieces[i];
+    if (piece.kind === 'break') {
+      const previous = before[i];
+      result[i] = { kind: 'break', marks: previous && next ? common(previous, next) : [] };
+    } else {
+      next = piece.marks;
+    }
+  }
+  return result;
 }
 
 /**
