@@ -1,7 +1,7 @@
 import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 import { ShieldExclamationPoint } from 'lucide';
 
-import { childIconMap, outlineGlyph, UI_ICON_MAP } from '../ui/icons';
+import { outlineGlyph, provideChildIcons } from '../ui/icons';
 import { UiIcon } from '../ui/icon.component';
 import { PERMISSION_DENIED_TITLE, ToastService, type Toast } from './toast.service';
 
@@ -19,9 +19,7 @@ const LOOKS = {
   selector: 'app-toast',
   imports: [UiIcon],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  providers: [
-    { provide: UI_ICON_MAP, useFactory: () => childIconMap(inject(UI_ICON_MAP, { skipSelf: true }), TOAST_ICONS) },
-  ],
+  providers: [provideChildIcons(TOAST_ICONS)],
   styles: `
     @keyframes toast-in {
       from { transform: translateX(110%); opacity: 0; }

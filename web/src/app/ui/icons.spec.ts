@@ -2,7 +2,7 @@ import { Component } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 
 import { UiIcon } from './icon.component';
-import { BASE_ICONS, childIconMap, mergeIconRecords, UI_ICON_MAP, UI_ICONS } from './icons';
+import { ACCOUNT_ICONS, BASE_ICONS, childIconMap, mergeIconRecords, provideChildIcons, UI_ICON_MAP, UI_ICONS } from './icons';
 
 @Component({
   imports: [UiIcon],
@@ -82,5 +82,21 @@ describe('ui-icon', () => {
     expect(child['user']).toBe(additions.user);
     expect(child['check']).toBe(parent['check']);
     expect(childIconMap(parent, additions)).toBe(child);
+  });
+});
+
+describe('account glyphs', () => {
+  it('a component providing them sees them beside the page map', async () => {
+    @Component({
+      imports: [UiIcon],
+      providers: [provideChildIcons(ACCOUNT_ICONS)],
+      template: `<ui-icon name="signOut" /><ui-icon name="check" />`,
+    })
+    class Account {}
+    const fixture = TestBed.createComponent(Account);
+    await fixture.whenStable();
+    const [signOut, check] = Array.from(fixture.nativeElement.querySelectorAll('svg') as NodeListOf<SVGElement>);
+    expect(signOut.innerHTML).not.toBe('');
+    expect(check.innerHTML).not.toBe('');
   });
 });

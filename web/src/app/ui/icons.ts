@@ -1,10 +1,11 @@
-import { inject, InjectionToken } from '@angular/core';
+import { inject, InjectionToken, type Provider } from '@angular/core';
 import {
   ArrowDown,
   ArrowLeft,
   ArrowRight,
   ArrowUp,
   Ban,
+  Building,
   Calendar,
   Check,
   ChevronDown,
@@ -28,9 +29,11 @@ import {
   FunnelX,
   Inbox,
   Info,
+  LayoutGrid,
   List,
   LoaderCircle,
   Lock,
+  LogOut,
   Minus,
   Plus,
   RotateCw,
@@ -38,6 +41,8 @@ import {
   Sparkle,
   TriangleExclamationPoint,
   Upload,
+  User,
+  UserPlus,
   X,
   type IconNode,
 } from 'lucide';
@@ -163,4 +168,18 @@ export function childIconMap(parent: IconRecord, additions: IconRecord): IconRec
     byAdditions.set(additions, map);
   }
   return map;
+}
+
+/** The glyphs the account components add under the page's map. */
+export const ACCOUNT_ICONS: IconRecord = Object.freeze({
+  user: outlineGlyph(User),
+  buildings: outlineGlyph(Building),
+  signOut: outlineGlyph(LogOut),
+  userPlus: outlineGlyph(UserPlus),
+  squaresFour: outlineGlyph(LayoutGrid),
+});
+
+/** For a component's `providers`: its icons see the parent's map plus `additions` (the parent wins). */
+export function provideChildIcons(additions: IconRecord): Provider {
+  return { provide: UI_ICON_MAP, useFactory: () => childIconMap(inject(UI_ICON_MAP, { skipSelf: true }), additions) };
 }
