@@ -1,4 +1,6 @@
 #include "commands/app_commands.hpp"
+#include "commands/secure_storage.hpp"
+#include "commands/sql_transaction.hpp"
 #include "deep_link.hpp"
 #include "dispatcher.hpp"
 #include "window/chrome.hpp"
@@ -15,6 +17,10 @@ const std::vector<CommandEntry>& command_table() {
         {"set_macos_toolbar", CommandKind::Task, set_macos_toolbar},
         {"check_connectivity", CommandKind::Task, check_connectivity},
         {"drain_deep_links", CommandKind::AtOnce, drain_deep_links},
+        {"secure_storage_get", CommandKind::AtOnce, secure_storage_get},
+        {"secure_storage_set", CommandKind::AtOnce, secure_storage_set},
+        {"secure_storage_remove", CommandKind::AtOnce, secure_storage_remove},
+        {"execute_sql_transaction", CommandKind::Task, execute_sql_transaction},
     };
     return table;
 }

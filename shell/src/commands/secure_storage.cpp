@@ -1,0 +1,120 @@
+#include "commands/secure_storage.hpp"
+
+#include "framework/args.hpp"
+
+#include <glib.h>
+
+#include <cstring>
+
+#include <cstdio>
+
+namespace shell {
+namespace {
+
+constexpr std::size_t kMaxKeyBytes = 512;
+
+struct Key {
+    std::string service, account;
+};
+
+// Reads service and account (and the named extra text arguments) before anything else happens.
+std::optional<Key> read_key(const json& args, const char* command, std::string& error) {
+    auto service = framework::arg_string(args, "service", command, error);
+    if (!service) return std::nullopt;
+    auto account = framework::arg_string(args, "account", command, error);
+    if (!account) return std::nullopt;
+    return Key{std::move(*service), std::move(*account)};
+}
+
+// UTF-8 in the strict sense, NUL bytes included.
+bool valid_utf8(const std::string& bytes) {
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        const char* nul = static_cast<const char*>(std::memchr(p, '\0', static_cast<std::size_t>(end - p)));
+        const char* stop = nul ? nul : end;
+        if (!g_utf8_validate_len(p, static_cast<gsize>(stop - p), nullptr)) return false;
+        p = nul ? nul + 1 : end;
+    }
+    return true;
+}
+
+Result text_or_error(const std::string& bytes) {
+    if (!valid_utf8(bytes)) return Result::err("keychain value is not valid UTF-8");
+    return Result::ok(bytes);
+}
+
+// Adds the current item; on a duplicate, updates it instead.
+SecretStatus write_current(SecretStore& store, const Key& key, const std::string& data) {
+    SecretStatus s = store.add(SecretQuery::Current, key.service, key.account, data);
+    if (s.code == kSecretDuplicate) s = store.update(SecretQuery::Current, key.service, key.account, data);
+    return s;
+}
+
+SecretStore& user_store() {
+    static const std::unique_ptr<SecretStore> store = make_libsecret_store();
+    return *store;
+}
+
+}  // namespace
+
+std::optional<std::string> check_secure_storage_key(const std::string& service, const std::string& account) {
+    auto fits = [](const std::string& s) { return !s.empty() && s.size() <= kMaxKeyBytes; };
+    if (fits(service) && fits(account)) return std::nullopt;
+    return std::string("invalid secure-storage key");
+}
+
+Result secure_storage_get(SecretStore& store, const json& args) {
+    std::string error;
+    auto key = read_key(args, "secure_storage_get", error);
+    if (!key) return Result::err(error);
+    if (auto bad = check_secure_storage_key(key->service, key->account)) return Result::err(*bad);
+
+    std::string data;
+    SecretStatus s = store.read(SecretQuery::Current, key->service, key->account, data);
+    if (s.ok()) return text_or_error(data);
+    if (s.code != kSecretNotFound) return Result::err("keychain read failed: " + status_text(s));
+
+    s = store.read(SecretQuery::Legacy, key->service, key->account, data);
+    if (s.code == kSecretNotFound) return Result::ok();
+    if (!s.ok()) {
+        std::fprintf(stderr, "ignoring inaccessible legacy Keychain item during migration: %s\n",
+                     status_text(s).c_str());
+        return Result::ok();
+    }
+    // Found only under the legacy query: move it to the current one.
+    SecretStatus moved = write_current(store, *key, data);
+    if (!moved.ok()) return Result::err("keychain migration failed: " + status_text(moved));
+    (void)store.remove(SecretQuery::Legacy, key->service, key->account);
+    return text_or_error(data);
+}
+
+Result secure_storage_set(SecretStore& store, const json& args) {
+    std::string error;
+    auto key = read_key(args, "secure_storage_set", error);
+    if (!key) return Result::err(error);
+    auto value = framework::arg_string(args, "value", "secure_storage_set", error);
+    if (!value) return Result::err(error);
+    if (auto bad = check_secure_storage_key(key->service, key->account)) return Result::err(*bad);
+    SecretStatus s = write_current(store, *key, *value);
+    if (!s.ok()) return Result::err("keychain write failed: " + status_text(s));
+    return Result::ok();
+}
+
+Result secure_storage_remove(SecretStore& store, const json& args) {
+    std::string error;
+    auto key = read_key(args, "secure_storage_remove", error);
+    if (!key) return Result::err(error);
+    if (auto bad = check_secure_storage_key(key->service, key->account)) return Result::err(*bad);
+    SecretStatus current = store.remove(SecretQuery::Current, key->service, key->account);
+    (void)store.remove(SecretQuery::Legacy, key->service, key->account);
+    if (!current.ok() && current.code != kSecretNotFound)
+        return Result::err("keychain delete failed: " + status_text(current));
+    return Result::ok();
+}
+
+Result secure_storage_get(App&, const json& args) { return secure_storage_get(user_store(), args); }
+Result secure_storage_set(App&, const json& args) { return secure_storage_set(user_store(), args); }
+Result secure_storage_remove(App&, const json& args) { return secure_storage_remove(user_store(), args); }
+
+}  // namespace shell

@@ -1,0 +1,22 @@
+#pragma once
+// Keychain storage: texts kept in the secure store under (service, account).
+
+#include "commands/secret_store.hpp"
+#include "lib/dispatcher.hpp"
+
+namespace shell {
+
+// Null when both parts are 1 to 512 bytes long, else "invalid secure-storage key".
+std::optional<std::string> check_secure_storage_key(const std::string& service, const std::string& account);
+
+// The commands on a given store ({service, account[, value]}).
+Result secure_storage_get(SecretStore& store, const json& args);
+Result secure_storage_set(SecretStore& store, const json& args);
+Result secure_storage_remove(SecretStore& store, const json& args);
+
+// The commands on the user's Secret Service.
+Result secure_storage_get(App& app, const json& args);
+Result secure_storage_set(App& app, const json& args);
+Result secure_storage_remove(App& app, const json& args);
+
+}  // namespace shell

@@ -1,0 +1,146 @@
+#include "commands/sql_transaction.hpp"
+
+#include "framework/args.hpp"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+namespace shell {
+namespace {
+
+constexpr const char* kCommand = "execute_sql_transaction";
+
+// Statements prepared during one call, reused when a text repeats (a pull inserts many rows with one
+// statement text); all of them are finalized before the connection goes back to the pool.
+class StatementCache {
+public:
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    ~StatementCache() {
+        for (auto& [_, stmt] : prepared_) sqlite3_finalize(stmt);
+    }
+    // The prepared first statement of `sql` (null for a text without one); `single` says whether the
+    // text holds nothing else. Nothing and `error` set when it does not prepare.
+    bool get(std::string_view sql, sqlite3_stmt*& stmt, bool& single, std::string& error) {
+        if (auto it = prepared_.find(sql); it != prepared_.end()) {
+            stmt = it->second;
+            single = true;
+            return true;
+        }
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               &tail) != SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
+        }
+        single = true;
+        for (const char* p = tail; p < sql.data() + sql.size(); ++p)
+            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) single = false;
+        if (!single) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            return true;
+        }
+        if (stmt) prepared_.emplace(sql, stmt);
+        return true;
+    }
+
+private:
+    sqlite3* db_;
+    std::unordered_map<std::string_view, sqlite3_stmt*> prepared_;
+};
+
+std::optional<std::string> run_statement(sqlite3* db, StatementCache& cache, const SqlStatement& s) {
+    static const json no_params = json::array();
+    const json& params = s.params ? *s.params : no_params;
+    sqlite3_stmt* stmt = nullptr;
+    bool single = true;
+    std::string error;
+    if (!cache.get(s.sql, stmt, single, error)) return error;
+    if (!single) {
+        // A text of several statements: run them all, the values bound across them in order.
+        framework::SqlRunResult ignored;
+        return framework::run_sql(db, std::string(s.sql), params, ignored, nullptr);
+    }
+    if (!stmt) {
+        if (!params.empty()) return std::string(sqlite3_errstr(SQLITE_RANGE));
+        return std::nullopt;  // only blanks or a comment
+    }
+    std::optional<std::string> failure;
+    for (std::size_t k = 0; k < params.size() && !failure; ++k)
+        failure = framework::bind_sql_value(stmt, static_cast<int>(k + 1), params[k]);
+    if (!failure) {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) failure = sqlite3_errmsg(db);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return failure;
+}
+
+}  // namespace
+
+std::optional<std::vector<SqlStatement>> read_sql_statements(const json& args, const std::string& command,
+                                                             std::string& error) {
+    auto problem = [&](const std::string& text) {
+        error = framework::argument_error(command, "statements", text);
+        return std::nullopt;
+    };
+    if (!args.is_object() || !args.contains("statements"))
+        return problem("command " + command + " missing required key statements");
+    const json& list = args.at("statements");
+    if (!list.is_array())
+        return problem("invalid type: " + std::string(list.type_name()) + ", expected a sequence");
+    std::vector<SqlStatement> out;
+    out.reserve(list.size());
+    for (const json& item : list) {
+        if (!item.is_object())
+            return problem("invalid type: " + std::string(item.type_name()) + ", expected struct SqlStatement");
+        auto sql = item.find("sql");
+        if (sql == item.end()) return problem("missing field `sql`");
+        if (!sql->is_string())
+            return problem("invalid type: " + std::string(sql->type_name()) + ", expected a string");
+        SqlStatement s{sql->get_ref<const std::string&>(), nullptr};
+        if (auto params = item.find("params"); params != item.end() && !params->is_null()) {
+            if (!params->is_array())
+                return problem("invalid type: " + std::string(params->type_name()) + ", expected a sequence");
+            s.params = &*params;
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+Result run_sql_transaction(framework::SqlPool& pool, const std::vector<SqlStatement>& statements) {
+    std::string error;
+    framework::SqlConnection conn = pool.acquire(error);
+    if (!conn) return Result::err(error);
+    if (auto failure = conn.exec("BEGIN")) return Result::err(*failure);
+    std::optional<std::string> failure;
+    {
+        StatementCache cache(conn.handle());
+        for (const auto& s : statements)
+            if ((failure = run_statement(conn.handle(), cache, s))) break;
+    }
+    if (!failure) failure = conn.exec("COMMIT");
+    if (!failure) return Result::ok();
+    // Nothing of this call may stay; a rollback that fails (SQLite already rolled back) changes nothing.
+    (void)conn.exec("ROLLBACK");
+    return Result::err(*failure);
+}
+
+Result execute_sql_transaction(App& app, const json& args) {
+    std::string error;
+    auto db = framework::arg_string(args, "db", kCommand, error);
+    if (!db) return Result::err(error);
+    auto statements = read_sql_statements(args, kCommand, error);
+    if (!statements) return Result::err(error);
+    auto* sql = app.service<framework::SqlService>();
+    auto pool = sql ? sql->find(*db) : nullptr;
+    if (!pool) return Result::err("database not loaded: " + *db);
+    return run_sql_transaction(*pool, *statements);
+}
+
+}  // namespace shell

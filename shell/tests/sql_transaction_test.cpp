@@ -1,0 +1,207 @@
+#include "commands/sql_transaction.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_shell_app;
+
+const std::string kDb = "sqlite:wexly-local.db";
+
+// The shell with its local database open, in a scratch configuration home.
+struct LocalDb {
+    fs::path home;
+    std::unique_ptr<framework::TestApp> t;
+    LocalDb() {
+        char pattern[] = "/tmp/wexly-tx-XXXXXX";
+        home = mkdtemp(pattern);
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        t = make_shell_app();
+        EXPECT_EQ(t->call("sql|load", {{"db", kDb}}).value(), kDb);
+    }
+    ~LocalDb() {
+        t.reset();
+        fs::remove_all(home);
+    }
+    Result tx(const json& statements, const std::string& db = kDb) {
+        return t->call("execute_sql_transaction", {{"db", db}, {"statements", statements}});
+    }
+    json select(const std::string& query) {
+        Result r = t->call("sql|select", {{"db", kDb}, {"query", query}, {"values", json::array()}});
+        EXPECT_TRUE(r.is_ok()) << r.error();
+        return r.value();
+    }
+    void exec(const std::string& query) {
+        Result r = t->call("sql|execute", {{"db", kDb}, {"query", query}, {"values", json::array()}});
+        ASSERT_TRUE(r.is_ok()) << r.error();
+    }
+};
+
+json insert_one(const json& params) { return json::array({{{"sql", "INSERT INTO v VALUES (?)"}, {"params", params}}}); }
+
+TEST(SqlTransaction, BindsEachJsonValueByTheTable) {
+    LocalDb l;
+    l.exec("CREATE TABLE v (x)");
+    struct Case { const char* param; const char* stored; const char* error; };
+    const Case cases[] = {
+        {"null", "null|NULL", nullptr},
+        {"true", "integer|1", nullptr},
+        {"false", "integer|0", nullptr},
+        {"0", "integer|0", nullptr},
+        {"9223372036854775807", "integer|9223372036854775807", nullptr},
+        {"-9223372036854775808", "integer|-9223372036854775808", nullptr},
+        {"9223372036854775808", nullptr, "SQLite integer parameter exceeds i64"},
+        {"18446744073709551615", nullptr, "SQLite integer parameter exceeds i64"},
+        {"18446744073709551616", "real|1.844674407370955161e+19", nullptr},
+        {"-9223372036854775809", "real|-9.223372036854775808e+18", nullptr},
+        {"1.5", "real|1.5", nullptr},
+        {"1.0", "real|1.0", nullptr},
+        {"2e3", "real|2000.0", nullptr},
+        {"-0.0", "real|0.0", nullptr},
+        {R"("text")", "text|'text'", nullptr},
+        {R"("")", "text|''", nullptr},
+        {R"("NaN")", "text|'NaN'", nullptr},
+        {"[0, 255]", "blob|X'00FF'", nullptr},
+        {"[]", "blob|X''", nullptr},
+        {"[256]", nullptr, "invalid SQLite blob parameter"},
+        {"[-1]", nullptr, "invalid SQLite blob parameter"},
+        {"[1.0]", nullptr, "invalid SQLite blob parameter"},
+        {"[1e0]", nullptr, "invalid SQLite blob parameter"},
+        {R"(["a"])", nullptr, "invalid SQLite blob parameter"},
+        {"[[1]]", nullptr, "invalid SQLite blob parameter"},
+        {"[null]", nullptr, "invalid SQLite blob parameter"},
+        {"[true]", nullptr, "invalid SQLite blob parameter"},
+        {R"({"b": 1, "a": 2})", R"(text|'{"a":2,"b":1}')", nullptr},
+        {R"({"a": 1, "a": 2})", R"(text|'{"a":2}')", nullptr},
+        {R"({"é": 1, "z": 2, "Z": 3, "": 4})", R"(text|'{"":4,"Z":3,"z":2,"é":1}')", nullptr},
+        {R"({"z": {"y": [1, {"d": 0, "c": null}]}, "a": "x y"})", R"(text|'{"a":"x y","z":{"y":[1,{"c":null,"d":0}]}}')",
+         nullptr},
+        {"{}", "text|'{}'", nullptr},
+    };
+    for (const auto& k : cases) {
+        Result r = l.tx(insert_one(json::array({json::parse(k.param)})));
+        json rows = l.select("SELECT typeof(x) || '|' || quote(x) AS s FROM v");
+        if (k.error) {
+            EXPECT_EQ(r.error(), k.error) << k.param;
+            EXPECT_EQ(rows, json::array()) << k.param;
+        } else {
+            ASSERT_TRUE(r.is_ok()) << k.param << ": " << r.error();
+            EXPECT_EQ(r.value(), nullptr);
+            ASSERT_EQ(rows.size(), 1u) << k.param;
+            EXPECT_EQ(rows[0]["s"], k.stored) << k.param;
+        }
+        l.exec("DELETE FROM v");
+    }
+}
+
+TEST(SqlTransaction, AFailureRollsBackEverythingAndAnswersTheFirstError) {
+    LocalDb l;
+    l.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+    l.exec("CREATE TABLE child (parent INTEGER REFERENCES t(id))");
+    l.exec("INSERT INTO t VALUES (1, 'kept')");
+    const json first = {{"sql", "INSERT INTO t VALUES (2, 'gone')"}};
+    struct Case { json second; const char* error; };
+    const Case cases[] = {
+        {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", {1, "dup"}}}, "UNIQUE constraint failed: t.id"},
+        {{{"sql", "INSERT INTO t VALUES (3, NULL)"}}, "NOT NULL constraint failed: t.name"},
+        {{{"sql", "INSERT INTO child VALUES (99)"}}, "FOREIGN KEY constraint failed"},
+        {{{"sql", "definitely not sql"}}, "near \"definitely\": syntax error"},
+        {{{"sql", "INSERT INTO missing VALUES (1)"}}, "no such table: missing"},
+        {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", json::parse("[3, \"a\", 1]")}}, "column index out of range"},
+        {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", json::parse("[9223372036854775808, \"a\"]")}},
+         "SQLite integer parameter exceeds i64"},
+        {{{"sql", "INSERT INTO t VALUES (3, ?)"}, {"params", json::parse("[[300]]")}}, "invalid SQLite blob parameter"},
+    };
+    for (const auto& k : cases) {
+        json third = {{"sql", "INSERT INTO t VALUES (4, 'never')"}};
+        Result r = l.tx(json::array({first, k.second, third}));
+        EXPECT_EQ(r.error(), k.error) << k.second.dump();
+        EXPECT_EQ(l.select("SELECT id FROM t"), json::parse(R"([{"id": 1}])")) << k.second.dump();
+    }
+    // Afterwards the connections work normally: the next transaction commits.
+    ASSERT_TRUE(l.tx(json::array({first})).is_ok());
+    EXPECT_EQ(l.select("SELECT count(*) AS n FROM t")[0]["n"], 2);
+}
+
+TEST(SqlTransaction, ReadsStatementsAsTheFrontEndSendsThem) {
+    LocalDb l;
+    l.exec("CREATE TABLE t (x)");
+    // No statements: an empty transaction commits.
+    EXPECT_EQ(l.tx(json::array()).value(), nullptr);
+    // Without params, with null params, with extra fields, several statements in one text.
+    Result r = l.tx(json::parse(R"js([
+        {"sql": "INSERT INTO t VALUES (1)"},
+        {"sql": "INSERT INTO t VALUES (?)", "params": null},
+        {"sql": "INSERT INTO t VALUES (?)", "params": [3], "note": "ignored", "values": [99]},
+        {"sql": "INSERT INTO t VALUES (?); INSERT INTO t VALUES (?);", "params": [4, 5]},
+        {"sql": "  -- nothing to run  "}
+    ])js"));
+    ASSERT_TRUE(r.is_ok()) << r.error();
+    EXPECT_EQ(l.select("SELECT group_concat(quote(x)) AS s FROM t")[0]["s"], "1,NULL,3,4,5");
+
+    // Argument errors reject the whole call before anything runs.
+    struct Case { json args; std::string part; };
+    const Case cases[] = {
+        {{{"db", kDb}, {"statements", json::parse(R"js([{"sql": "INSERT INTO t VALUES (6)"}, {"params": []}])js")}},
+         "`statements`"},
+        {{{"db", kDb}, {"statements", json::parse(R"js([{"sql": "INSERT INTO t VALUES (6)"}, {"params": []}])js")}},
+         "missing field `sql`"},
+        {{{"db", kDb}, {"statements", json::parse(R"([{"sql": 5}])")}}, "expected a string"},
+        {{{"db", kDb}, {"statements", json::parse(R"([{"sql": "SELECT 1", "params": {"a": 1}}])")}}, "expected a sequence"},
+        {{{"db", kDb}, {"statements", json::parse(R"js(["INSERT INTO t VALUES (6)"])js")}}, "expected struct SqlStatement"},
+        {{{"db", kDb}, {"statements", json::object()}}, "`statements`"},
+        {{{"db", kDb}}, "missing required key statements"},
+        {{{"statements", json::array()}}, "`db`"},
+        {{{"db", 1}, {"statements", json::array()}}, "`db`"},
+    };
+    for (const auto& k : cases) {
+        Result r = l.t->call("execute_sql_transaction", k.args);
+        ASSERT_TRUE(r.is_err()) << k.args.dump();
+        EXPECT_NE(r.error().find(k.part), std::string::npos) << r.error();
+        EXPECT_NE(r.error().find("execute_sql_transaction"), std::string::npos) << r.error();
+    }
+    EXPECT_EQ(l.select("SELECT count(*) AS n FROM t")[0]["n"], 5);
+}
+
+TEST(SqlTransaction, FindsOnlyTheDatabaseOpenedUnderTheExactText) {
+    LocalDb l;
+    for (std::string db : {"sqlite:Wexly-local.db", "sqlite:wexly-local.db ", "wexly-local.db", "sqlite:other.db", ""})
+        EXPECT_EQ(l.tx(json::array(), db).error(), "database not loaded: " + db);
+    EXPECT_TRUE(l.t->call("sql|close", {{"db", kDb}}).is_ok());
+    EXPECT_EQ(l.tx(json::array()).error(), "database not loaded: " + kDb);
+}
+
+TEST(SqlTransaction, ParallelTransactionsOnOneDatabaseAllLand) {
+    LocalDb l;
+    l.exec("CREATE TABLE t (writer INTEGER, n INTEGER)");
+    constexpr int kWriters = 8, kEach = 25, kRows = 20;
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kEach; ++i) {
+                json statements = json::array();
+                for (int k = 0; k < kRows; ++k)
+                    statements.push_back({{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", {w, i * kRows + k}}});
+                Result r = l.tx(statements);
+                if (r.is_err()) {
+                    ++failures;
+                    ADD_FAILURE() << r.error();
+                }
+            }
+        });
+    for (auto& th : writers) th.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(l.select("SELECT count(*) AS n, count(DISTINCT writer || ':' || n) AS d FROM t")[0],
+              json::parse(R"({"n": 4000, "d": 4000})"));
+}
+
+}  // namespace
+}  // namespace shell
