@@ -30,13 +30,17 @@ export const routes: Routes = [
   pending('oauth-consent', 'Authorise access', 'Let an application reach your notes.', { canActivate: [authGuard] }),
 
   // (auth)
-  pending('callback', 'Signing in', 'Completes the sign-in started in the browser.'),
-  pending('auth/callback', 'Signing in', 'Completes the sign-in started in the browser.'),
-  pending('login', 'Sign in', 'Sign in to Wexly.', { canActivate: [guestGuard('/dashboard')] }),
-  pending('signup', 'Create an account', 'Opens account creation at the identity platform.'),
-  pending('forgot-password', 'Forgot password', 'Opens password recovery at the identity platform.'),
-  pending('reset-password', 'Reset password', 'Opens password recovery at the identity platform.'),
-  pending('verify', 'Verify your address', 'Opens address verification at the identity platform.'),
+  { path: 'callback', loadComponent: () => import('./pages/(auth)/sso-callback.page').then((m) => m.SsoCallbackPage) },
+  { path: 'auth/callback', loadComponent: () => import('./pages/(auth)/sso-callback.page').then((m) => m.SsoCallbackPage) },
+  {
+    path: 'login',
+    loadComponent: () => import('./pages/(auth)/login.page').then((m) => m.LoginPage),
+    canActivate: [guestGuard({ homeRoute: '/dashboard' })],
+  },
+  { path: 'signup', loadComponent: () => import('./pages/(auth)/bff-redirect.page').then((m) => m.SignupPage) },
+  { path: 'forgot-password', loadComponent: () => import('./pages/(auth)/bff-redirect.page').then((m) => m.ForgotPasswordPage) },
+  { path: 'reset-password', loadComponent: () => import('./pages/(auth)/bff-redirect.page').then((m) => m.ResetPasswordPage) },
+  { path: 'verify', loadComponent: () => import('./pages/(auth)/bff-redirect.page').then((m) => m.VerifyPage) },
 
   // (public)
   pending('docs', 'Documentation', 'How to use Wexly.'),
@@ -47,7 +51,7 @@ export const routes: Routes = [
   pending('proto-curation-discret', 'Curation', 'A prototype of note curation.'),
   pending('read/:slug', 'Published note', 'A note published for anyone to read.'),
   pending('share/:token', 'Shared note', 'A note shared with you by link.'),
-  pending('access-required', 'Access required', 'Your account does not have access to Wexly yet.'),
+  { path: 'access-required', loadComponent: () => import('./pages/(auth)/access-required.page').then((m) => m.AccessRequiredPage) },
 
   {
     path: '**',
