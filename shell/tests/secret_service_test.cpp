@@ -12,10 +12,22 @@
 namespace shell {
 namespace {
 
+bool keyring_is(const char* state) {
+    const char* s = std::getenv("WEXLY_SECRET_SERVICE_TEST");
+    return s && std::string(s) == state;
+}
+
 class SecretServiceIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("WEXLY_SECRET_SERVICE_TEST")) GTEST_SKIP() << "needs tests/with_secret_service.sh";
+        if (!keyring_is("unlocked")) GTEST_SKIP() << "needs tests/with_secret_service.sh";
+    }
+};
+
+class SecretServiceWithoutKeyring : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!keyring_is("absent")) GTEST_SKIP() << "needs WEXLY_KEYRING=absent tests/with_secret_service.sh";
     }
 };
 
@@ -60,6 +72,16 @@ TEST_F(SecretServiceIntegration, LegacyItemMovesToTheCurrentSchema) {
     ASSERT_TRUE(secure_storage_remove(*store, key("old")).is_ok());
     EXPECT_EQ(store->read(SecretQuery::Legacy, "to.wexly.desktop.test", "old", data).code, kSecretNotFound);
     EXPECT_EQ(store->read(SecretQuery::Current, "to.wexly.desktop.test", "old", data).code, kSecretNotFound);
+}
+
+TEST_F(SecretServiceWithoutKeyring, CommandsAnswerTheServicesErrorAndTheLoopGoesOn) {
+    auto t = shell::testing::make_shell_app();
+    EXPECT_EQ(t->call("secure_storage_get", key("tokens")).value(), nullptr) << "nothing can be stored, so none found";
+    Result set = t->call("secure_storage_set", key_value("tokens", "v"));
+    EXPECT_EQ(set.error().rfind("keychain write failed: ", 0), 0u) << set.error();
+    EXPECT_GT(set.error().size(), std::string("keychain write failed: ").size());
+    EXPECT_TRUE(t->call("secure_storage_remove", key("tokens")).is_ok());
+    EXPECT_EQ(t->call("get_app_version").value(), "0.4.1");
 }
 
 }  // namespace
