@@ -3,6 +3,7 @@
 // windows of gtk_window.cpp.
 
 #include "gtk_internal.hpp"
+#include "gtk_menus.hpp"
 
 #include "framework/assets.hpp"
 #include "framework/headless.hpp"
@@ -130,8 +131,11 @@ std::unique_ptr<FileDialogPlatform> GtkBackend::create_file_dialog_platform(App&
     return std::make_unique<GtkFileDialogs>(*this);
 }
 
-// Until the GTK menu bar and tray exist, the menus are kept as data only (nothing is shown).
-std::unique_ptr<MenuPlatform> GtkBackend::create_menu_platform(App&) { return std::make_unique<HeadlessMenus>(); }
+std::unique_ptr<MenuPlatform> GtkBackend::create_menu_platform(App&) { return std::make_unique<GtkMenus>(); }
+
+std::unique_ptr<GlobalShortcutPlatform> GtkBackend::create_global_shortcut_platform(App&) {
+    return make_x11_shortcuts();
+}
 
 GtkWindow* GtkBackend::dialog_parent() const {
     for (GtkWindow* w : toplevels_)

@@ -25,6 +25,7 @@ public:
     std::shared_ptr<DialogPresenter> dialogs() override;
     std::unique_ptr<FileDialogPlatform> create_file_dialog_platform(App& app) override;
     std::unique_ptr<MenuPlatform> create_menu_platform(App& app) override;
+    std::unique_ptr<GlobalShortcutPlatform> create_global_shortcut_platform(App& app) override;
 
     App* app() const { return app_; }
     const GtkOptions& options() const { return options_; }
@@ -80,6 +81,7 @@ public:
     void toggle_devtools() override;
 
     WebKitWebView* web_view() const { return web_view_; }
+    void* native_window() override { return window_; }
 
     // Signal handlers (static trampolines live in gtk_window.cpp).
     void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);

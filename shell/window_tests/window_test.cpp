@@ -1,0 +1,299 @@
+// The shell in a real window (GTK under Xvfb): the menu bar, the quick-capture key grab, the tray
+// menu as D-Bus shows it, and closing to hide. The application runs its loop on the main thread;
+// the tests run on a thread of their own and drive it through the X server and the session bus.
+
+#include "bundle/context.hpp"
+#include "framework/platform.hpp"
+#include "framework/services/error_reporting.hpp"
+#include "lib/run.hpp"
+#include "menu/menu.hpp"
+
+#include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+#undef Status
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+namespace shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The page: counts "n" key presses and records the shell's events.
+constexpr const char* kPage = R"(<!doctype html><html><head><title>Wexly</title></head><body>
+<textarea id="t" autofocus></textarea>
+<script>
+window.__events = [];
+window.__keys = 0;
+document.addEventListener('keydown', (e) => { if (e.key.toLowerCase() === 'n') window.__keys++; }, true);
+Promise.all(['menu://new-note', 'menu://quick-capture', 'menu://help', 'tray://show'].map(
+  (name) => window.__DESKTOP_INTERNALS__.listen(name, (e) => window.__events.push(e.event))))
+  .then(() => { window.__ready = true; });
+</script></body></html>)";
+
+class PageTable : public framework::AssetTable {
+public:
+    std::optional<std::span<const std::uint8_t>> lookup(std::string_view key) const override {
+        if (key != "/index.html") return std::nullopt;
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kPage), std::strlen(kPage));
+    }
+    std::optional<std::string> get(std::string_view key) const override {
+        if (key != "/index.html") return std::nullopt;
+        return std::string(kPage);
+    }
+};
+
+framework::App* g_app = nullptr;
+std::mutex g_events_mutex;
+std::vector<std::string> g_native_events;
+
+template <class F> auto on_main(F fn) -> decltype(fn()) {
+    using T = decltype(fn());
+    auto task = std::make_shared<std::packaged_task<T()>>(std::move(fn));
+    auto future = task->get_future();
+    if (!g_app->run_on_main([task] { (*task)(); }).ok()) throw std::runtime_error("loop gone");
+    return future.get();
+}
+
+GtkWindow* main_gtk_window() { return static_cast<GtkWindow*>(g_app->get_window("main")->native_window()); }
+
+template <class T> T* find_child(GtkWidget* widget) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, T::type())) return reinterpret_cast<T*>(widget);
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    T* found = nullptr;
+    for (GList* c = children; c && !found; c = c->next) found = find_child<T>(GTK_WIDGET(c->data));
+    g_list_free(children);
+    return found;
+}
+struct MenuBarType { static GType type() { return GTK_TYPE_MENU_BAR; } };
+struct WebViewType { static GType type() { return WEBKIT_TYPE_WEB_VIEW; } };
+
+// Evaluates `script` in the page and returns its value as JSON text.
+std::string page_eval(const std::string& script) {
+    auto promise = std::make_shared<std::promise<std::string>>();
+    auto future = promise->get_future();
+    on_main([&] {
+        auto* view = reinterpret_cast<WebKitWebView*>(find_child<WebViewType>(GTK_WIDGET(main_gtk_window())));
+        auto* holder = new std::shared_ptr<std::promise<std::string>>(promise);
+        webkit_web_view_evaluate_javascript(
+            view, script.c_str(), -1, nullptr, nullptr, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* p = static_cast<std::shared_ptr<std::promise<std::string>>*>(data);
+                GError* error = nullptr;
+                JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+                std::string text = "null";
+                if (value) {
+                    char* json = jsc_value_to_json(value, 0);
+                    if (json) text = json;
+                    g_free(json);
+                    g_object_unref(value);
+                } else if (error) {
+                    text = std::string("\"error: ") + error->message + "\"";
+                    g_error_free(error);
+                }
+                (*p)->set_value(text);
+                delete p;
+            },
+            holder);
+        return 0;
+    });
+    return future.get();
+}
+
+// Polls `probe` until it holds, for at most `budget`.
+bool eventually(const std::function<bool()>& probe, std::chrono::milliseconds budget = 10s) {
+    auto end = std::chrono::steady_clock::now() + budget;
+    while (std::chrono::steady_clock::now() < end) {
+        if (probe()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return probe();
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) out.append(buf.data(), n);
+    pclose(pipe);
+    return out;
+}
+
+std::vector<std::string> take_native_events() {
+    std::lock_guard lock(g_events_mutex);
+    return std::exchange(g_native_events, {});
+}
+
+bool window_visible() { return on_main([] { return bool(gtk_widget_get_visible(GTK_WIDGET(main_gtk_window()))); }); }
+
+// Gives the main window the X input focus (there is no window manager under Xvfb).
+void focus_main_window() {
+    auto xid = on_main([] {
+        GtkWindow* w = main_gtk_window();
+        gtk_window_present(w);
+        return GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(w)));
+    });
+    run("xdotool windowfocus --sync " + std::to_string(xid));
+    ASSERT_TRUE(eventually([] { return on_main([] { return bool(gtk_window_has_toplevel_focus(main_gtk_window())); }); }));
+}
+
+std::string bus_name() {
+    return on_main([] {
+        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        std::string name = bus ? g_dbus_connection_get_unique_name(bus) : "";
+        if (bus) g_object_unref(bus);
+        return name;
+    });
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(eventually([] { return page_eval("window.__ready === true") == "true"; }, 20s))
+            << page_eval("document.title");
+        take_native_events();
+        page_eval("window.__events = []; window.__keys = 0; true");
+    }
+};
+
+TEST_F(RealWindow, TheMenuBarShowsTheSixMenus) {
+    auto titles = on_main([] {
+        std::vector<std::string> out;
+        auto* bar = reinterpret_cast<GtkWidget*>(find_child<MenuBarType>(GTK_WIDGET(main_gtk_window())));
+        if (!bar || !gtk_widget_get_mapped(bar)) return out;
+        GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+        for (GList* i = items; i; i = i->next) out.push_back(gtk_menu_item_get_label(GTK_MENU_ITEM(i->data)));
+        g_list_free(items);
+        return out;
+    });
+    EXPECT_EQ(titles, (std::vector<std::string>{"Wexly", "File", "Edit", "View", "Window", "Help"}));
+    // A picture of the screen with the File menu open, kept beside the test for a look.
+    on_main([] {
+        auto* bar = GTK_MENU_SHELL(find_child<MenuBarType>(GTK_WIDGET(main_gtk_window())));
+        GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+        gtk_menu_shell_select_item(bar, GTK_WIDGET(g_list_nth_data(items, 1)));
+        g_list_free(items);
+        return 0;
+    });
+    EXPECT_TRUE(eventually([] {
+        return on_main([] {
+            auto* bar = GTK_MENU_SHELL(find_child<MenuBarType>(GTK_WIDGET(main_gtk_window())));
+            GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+            GtkWidget* file = gtk_menu_item_get_submenu(GTK_MENU_ITEM(g_list_nth_data(items, 1)));
+            g_list_free(items);
+            return bool(gtk_widget_get_mapped(file));
+        });
+    }));
+    on_main([] {
+        GdkWindow* root = gdk_get_default_root_window();
+        GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+        if (shot) gdk_pixbuf_save(shot, "shell-window.png", "png", nullptr, nullptr);
+        if (shot) g_object_unref(shot);
+        gtk_menu_shell_deactivate(GTK_MENU_SHELL(find_child<MenuBarType>(GTK_WIDGET(main_gtk_window()))));
+        return 0;
+    });
+    // The page keeps the configured size below the bar.
+    EXPECT_EQ(page_eval("[window.innerWidth, window.innerHeight]"), "[1200,800]");
+}
+
+TEST_F(RealWindow, ControlNMakesOneNewNoteAndThePageDoesNotSeeTheKey) {
+    focus_main_window();
+    run("xdotool key --clearmodifiers ctrl+n");
+    ASSERT_TRUE(eventually([] { return page_eval("window.__events.length") == "1"; }));
+    EXPECT_EQ(page_eval("window.__events"), "[\"menu://new-note\"]");
+    EXPECT_EQ(page_eval("window.__keys"), "0");
+    // A plain "n" still reaches the page.
+    run("xdotool key n");
+    EXPECT_TRUE(eventually([] { return page_eval("window.__keys") == "1"; }));
+    EXPECT_EQ(take_native_events(), (std::vector<std::string>{"menu://new-note"}));
+}
+
+TEST_F(RealWindow, SuperShiftNReachesThePageAsQuickCapture) {
+    run("xdotool key super+shift+n");
+    ASSERT_TRUE(eventually([] { return page_eval("window.__events.length") == "1"; }));
+    EXPECT_EQ(page_eval("window.__events"), "[\"menu://quick-capture\"]");
+}
+
+TEST_F(RealWindow, TheTrayMenuOverDBusHoldsItsThreeItems) {
+    std::string name = bus_name();
+    std::string layout = run("gdbus call --session --dest " + name +
+                             " --object-path /org/ayatana/NotificationItem/wexly_tray/Menu"
+                             " --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]'");
+    auto at = [&](const std::string& s) { return layout.find(s); };
+    ASSERT_NE(at("'Show Wexly'"), std::string::npos) << layout;
+    EXPECT_LT(at("'Show Wexly'"), at("'Quick Capture'"));
+    EXPECT_LT(at("'Quick Capture'"), at("'separator'"));
+    EXPECT_LT(at("'separator'"), at("'Quit Wexly'"));
+    std::string props = run("gdbus call --session --dest " + name +
+                            " --object-path /org/ayatana/NotificationItem/wexly_tray"
+                            " --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Id");
+    EXPECT_NE(props.find("'wexly-tray'"), std::string::npos) << props;
+}
+
+// The dbusmenu id of the item labelled `label`.
+std::string tray_item_id(const std::string& label) {
+    std::string layout = run("gdbus call --session --dest " + bus_name() +
+                             " --object-path /org/ayatana/NotificationItem/wexly_tray/Menu"
+                             " --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]'");
+    std::smatch m;
+    std::regex item("\\((\\d+), \\{[^}]*'label': <'" + label + "'>");
+    return std::regex_search(layout, m, item) ? m[1].str() : "";
+}
+
+TEST_F(RealWindow, ClosingHidesAndTheTrayOrTheShortcutBringsItBack) {
+    on_main([] { return gtk_window_close(main_gtk_window()), 0; });
+    ASSERT_TRUE(eventually([] { return !window_visible(); }));
+    std::string id = tray_item_id("Show Wexly");
+    ASSERT_FALSE(id.empty());
+    run("gdbus call --session --dest " + bus_name() +
+        " --object-path /org/ayatana/NotificationItem/wexly_tray/Menu"
+        " --method com.canonical.dbusmenu.Event -- " + id + " clicked '<0>' 0");
+    ASSERT_TRUE(eventually(window_visible));
+    EXPECT_TRUE(eventually([] { return page_eval("window.__events") == "[\"tray://show\"]"; }));
+
+    on_main([] { return gtk_window_close(main_gtk_window()), 0; });
+    ASSERT_TRUE(eventually([] { return !window_visible(); }));
+    run("xdotool key super+shift+n");
+    EXPECT_TRUE(eventually(window_visible));
+}
+
+}  // namespace
+}  // namespace shell
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    auto builder = shell::make_builder(std::make_shared<framework::ErrorReporter>("wexly-desktop@0.4.1", std::nullopt));
+    static shell::PageTable page;
+    auto config = bundle::build_app_context();
+    config.assets = &page;
+    auto app = builder.build(std::move(config), framework::make_platform_backend(argc, argv));
+    shell::g_app = app.get();
+    for (const char* name : {shell::EVENT_MENU_NEW_NOTE, shell::EVENT_MENU_QUICK_CAPTURE, shell::EVENT_MENU_HELP,
+                             shell::EVENT_TRAY_SHOW})
+        app->listen(name, [name](const framework::json&) {
+            std::lock_guard lock(shell::g_events_mutex);
+            shell::g_native_events.push_back(name);
+        });
+    std::promise<void> ready;
+    int result = 1;
+    std::thread tests([&] {
+        ready.get_future().wait();
+        result = RUN_ALL_TESTS();
+        app->exit(result);
+    });
+    app->run([&](framework::App&, const framework::RunEvent& e) {
+        if (e.kind == framework::RunEventKind::Ready) ready.set_value();
+    });
+    tests.join();
+    return result;
+}
