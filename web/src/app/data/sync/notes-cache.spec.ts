@@ -1,0 +1,188 @@
+import { FallbackQueueCore, FALLBACK_KEY, type KeyValueStorage } from './fallback-queue';
+import { CachedFoldersCore, CachedNotesCore } from './notes-cache';
+import { OutboxCore } from './outbox';
+import { FakeSyncService, openLocalDb, testEnv, testSession, type Clock } from './sync-test-support';
+import type { LocalDbAdapter } from '../local-db/types';
+
+function memoryStorage(): KeyValueStorage & { map: Map<string, string> } {
+  const map = new Map<string, string>();
+  return { map, getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
+}
+
+async function setup(opts: { db?: boolean; session?: ReturnType<typeof testSession> } = {}) {
+  const local = opts.db === false ? null : await openLocalDb();
+  const db = local?.db ?? null;
+  const service = new FakeSyncService();
+  const clock: Clock = { now: 1_000_000 };
+  const env = testEnv(db, service.fetch, opts.session ?? testSession(), clock);
+  const outbox = new OutboxCore(env, () => undefined);
+  outbox.setBrowserOnline(false);
+  const storage = memoryStorage();
+  const fallback = new FallbackQueueCore(env, storage, () => false);
+  const notes = new CachedNotesCore(env, outbox, fallback);
+  const folders = new CachedFoldersCore(env, outbox);
+  return { db, service, clock, env, outbox, storage, fallback, notes, folders };
+}
+
+const remote = (id: string, over: Record<string, unknown> = {}) => ({
+  id, userId: 'u1', folderId: null, title: `title ${id}`, content: `body ${id}`, isPinned: false, isTrashed: false,
+  tags: ['a'], versionHash: 'v1', createdAt: '2026-01-01T00:00:00.000Z', updatedAt: 1_700_000_000_000, deletedAt: null, ...over,
+});
+
+async function watermark(db: LocalDbAdapter, table = 'notes') {
+  const rows = await db.query<{ last_synced_at: number }>('SELECT last_synced_at FROM sync_state WHERE table_name = ? AND user_id = ?', [table, 'u1']);
+  return rows[0]?.last_synced_at ?? null;
+}
+
+describe('notes cache pull', () => {
+  it('pulls page by page from 0, saves each cursor, and the next page life resumes from it', async () => {
+    const { db, service, notes, env, outbox } = await setup();
+    service.pageSize = 2;
+    for (const id of ['a', 'b', 'c']) service.put('notes', remote(id));
+    await notes.ensureSynced();
+    await notes.ensureSynced();
+    const pulls = service.sent.map((s) => new URL(s.url).searchParams.get('since'));
+    expect(pulls).toEqual(['0', '2']);
+    expect(new URL(service.sent[0].url).searchParams.get('limit')).toBe('500');
+    expect(await watermark(db!)).toBe(3);
+    expect(notes.notesSignal().map((n) => n.id).sort()).toEqual(['a', 'b', 'c']);
+    expect(notes.notesSignal()[0]).toMatchObject({ createdAt: Date.parse('2026-01-01T00:00:00.000Z'), tags: ['a'], isPinned: false });
+    expect(notes.lastRefreshAt()).not.toBeNull();
+
+    service.put('notes', remote('d'));
+    const later = new CachedNotesCore(env, outbox, new FallbackQueueCore(env, null));
+    await later.ensureSynced();
+    expect(new URL(service.sent.at(-1)!.url).searchParams.get('since')).toBe('3');
+    expect(later.notesSignal()).toHaveLength(4);
+  });
+
+  it.each([
+    ['a 401', 401],
+    ['a failed page', 500],
+  ])('%s on page 2 keeps page 1 and its watermark and goes no further', async (_n, status) => {
+    const { db, service, notes } = await setup();
+    service.pageSize = 1;
+    for (const id of ['a', 'b', 'c']) service.put('notes', remote(id));
+    service.failPullAt = { call: 2, status };
+    await notes.refresh();
+    expect(service.sent).toHaveLength(2);
+    expect(await watermark(db!)).toBe(1);
+    expect(notes.lastRefreshAt()).toBeNull();
+    expect((await db!.query('SELECT id FROM notes')).map((r) => r['id'])).toEqual(['a']);
+  });
+
+  it('stops at a page whose transaction fails, without moving the watermark', async () => {
+    const { db, service, notes } = await setup();
+    service.pageSize = 1;
+    service.put('notes', remote('a'));
+    service.put('notes', remote('b', { title: null as unknown as string }));
+    service.put('notes', remote('c'));
+    // The second page breaks the NOT NULL rule of the local table.
+    await db!.exec("CREATE TRIGGER refuse BEFORE INSERT ON notes WHEN NEW.id = 'b' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    await notes.refresh();
+    expect(await watermark(db!)).toBe(1);
+    expect(service.sent).toHaveLength(2);
+  });
+
+  it('keeps only the signed-in user\'s rows in its lists', async () => {
+    const { service, notes } = await setup();
+    service.put('notes', remote('mine'));
+    service.put('notes', remote('theirs', { userId: 'u2' }));
+    service.put('notes', remote('gone', { deletedAt: 5 }));
+    await notes.refresh();
+    expect(notes.notesSignal().map((n) => n.id)).toEqual(['mine']);
+    expect(await notes.getById('theirs')).toBeNull();
+  });
+
+  it('does not overwrite a row whose changes still wait in the outbox', async () => {
+    const { service, notes } = await setup();
+    service.put('notes', remote('a'));
+    await notes.refresh();
+    await notes.update('a', { content: 'offline edit' });
+    service.put('notes', remote('a', { content: 'older service copy' }));
+    await notes.refresh();
+    expect((await notes.getById('a'))!.content).toBe('offline edit');
+  });
+});
+
+describe('notes cache writes', () => {
+  it('writes locally first and records the exact insert and update', async () => {
+    const { db, notes, clock } = await setup();
+    const n = await notes.create({ title: 'T', content: 'C', folderId: 'f1' });
+    expect(notes.notesSignal()[0].id).toBe(n.id);
+    clock.now += 500;
+    await notes.update(n.id, { title: 'T2' });
+    const rows = await db!.query<{ op: string; payload: string; account_id: string; company_id: string }>(
+      'SELECT op, payload, account_id, company_id FROM outbox ORDER BY id',
+    );
+    expect(rows.map((r) => [r.op, JSON.parse(r.payload), r.account_id, r.company_id])).toEqual([
+      ['insert', { title: 'T', content: 'C', folderId: 'f1', isPinned: false, tags: null, client_updated_at: 1_000_000 }, 'u1', 'c1'],
+      ['update', { title: 'T2', client_updated_at: 1_000_000 }, 'u1', 'c1'],
+    ]);
+    expect(await notes.getById(n.id)).toMatchObject({ title: 'T2', content: 'C', updatedAt: 1_000_500, userId: 'u1' });
+  });
+
+  it('without a database the user is "" and the writes go to the fallback queue, merged per note', async () => {
+    const { notes, fallback } = await setup({ db: false });
+    const n = await notes.create({ title: 'T', content: '' });
+    expect(n.userId).toBe('');
+    await notes.update('x', { title: 'new title' });
+    await notes.update('x', { content: 'new body' });
+    const entries = fallback.read();
+    expect(entries).toHaveLength(2);
+    expect(entries[0]).toMatchObject({ id: n.id, method: 'POST', path: '/sync/push' });
+    expect((entries[1].body as { ops: { payload: unknown }[] }).ops[0].payload).toEqual({ title: 'new title', content: 'new body' });
+  });
+
+  it('for a user without a company the note stays on this device only', async () => {
+    const session = testSession({ id: 'u1', companyId: '' });
+    const { db, notes, storage } = await setup({ session });
+    const n = await notes.create({ title: 'T', content: '' });
+    expect(await notes.getById(n.id)).not.toBeNull();
+    expect(await db!.query('SELECT * FROM outbox')).toEqual([]);
+    expect(storage.map.has(FALLBACK_KEY)).toBe(false);
+  });
+
+  it('settles pushes: ok and conflict write the service row, a conflict without one deletes the row', async () => {
+    const { service, notes, outbox } = await setup();
+    const a = await notes.create({ title: 'A', content: 'a' });
+    const b = await notes.create({ title: 'B', content: 'b' });
+    service.refuse.set(a.id, { status: 'conflict', serverRow: remote(a.id, { title: 'theirs', content: 'their text' }) });
+    service.refuse.set(b.id, { status: 'conflict' });
+    outbox.setBrowserOnline(true);
+    await outbox.idle();
+    await outbox.drainAll();
+    expect(await notes.getById(a.id)).toMatchObject({ title: 'theirs', content: 'their text' });
+    expect(await notes.getById(b.id)).toBeNull();
+  });
+
+  it('an ok answer does not undo a newer edit still in the outbox', async () => {
+    const { service, notes, outbox } = await setup();
+    const a = await notes.create({ title: 'A', content: 'first' });
+    outbox.setBrowserOnline(true);
+    // Hold the answer to the insert until the user typed again.
+    let release!: () => void;
+    const gate = new Promise<void>((r) => (release = r));
+    const inner = service.fetch;
+    (outbox as unknown as { env: { fetch: typeof fetch } }).env.fetch = async (i, init) => {
+      await gate;
+      return inner(i, init);
+    };
+    const drain = outbox.drainAll();
+    await notes.update(a.id, { content: 'second' });
+    release();
+    await drain;
+    expect((await notes.getById(a.id))!.content).toBe('second');
+  });
+});
+
+describe('folders cache', () => {
+  it('stores folders without parent or colour', async () => {
+    const { db, service, folders } = await setup();
+    service.put('folders', { id: 'f', userId: 'u1', name: 'Work', parentId: 'p', color: '#fff', createdAt: 1, updatedAt: 2, deletedAt: null });
+    await folders.refresh();
+    expect(await db!.query('SELECT parent_id, color, name FROM folders')).toEqual([{ parent_id: null, color: null, name: 'Work' }]);
+    expect(folders.foldersSignal().map((f) => f.name)).toEqual(['Work']);
+    expect(await watermark(db!, 'folders')).toBe(1);
+  });
+});

@@ -1,0 +1,420 @@
+import { computed, inject, Injectable, signal } from '@angular/core';
+
+import { registerUserDataCache } from '../../auth/local-user-data';
+import { parseSnapshot } from '../../auth/session-user';
+import type { LocalDbAdapter, TxHandle } from '../local-db/types';
+import { LocalDbFallbackQueue, type FallbackQueueCore } from './fallback-queue';
+import { Outbox, type OutboxCore } from './outbox';
+import { epochMs, SYNC_ENV, syncHeaders, type SyncEnv, type SyncOp } from './sync-session';
+
+export const PULL_LIMIT = 500;
+
+/** A note as this device keeps it. Times are epoch ms. */
+export interface LocalNote {
+  id: string;
+  userId: string;
+  folderId: string | null;
+  title: string;
+  content: string;
+  isPinned: boolean;
+  isTrashed: boolean;
+  tags: string[] | null;
+  versionHash: string | null;
+  createdAt: number;
+  updatedAt: number;
+  deletedAt: number | null;
+}
+
+export interface LocalFolder {
+  id: string;
+  userId: string;
+  parentId: null;
+  name: string;
+  color: null;
+  createdAt: number;
+  updatedAt: number;
+  deletedAt: number | null;
+}
+
+export type NotePatch = Partial<Pick<LocalNote, 'title' | 'content' | 'folderId' | 'isPinned' | 'isTrashed' | 'tags'>>;
+
+export interface NewNote {
+  id?: string;
+  title: string;
+  content: string;
+  folderId?: string | null;
+  isPinned?: boolean;
+  tags?: string[] | null;
+}
+
+type Sql = { sql: string; params: unknown[] };
+
+function parseTags(v: unknown): string[] | null {
+  if (Array.isArray(v)) return v.filter((t): t is string => typeof t === 'string');
+  if (typeof v === 'string' && v !== '') {
+    try {
+      const p = JSON.parse(v) as unknown;
+      return Array.isArray(p) ? p.filter((t): t is string => typeof t === 'string') : null;
+    } catch {
+      return null;
+    }
+  }
+  return null;
+}
+
+const flag = (v: unknown) => v === true || v === 1 || v === '1' || v === 'true';
+const textOr = (v: unknown, d: string | null) => (typeof v === 'string' ? v : d);
+
+/** A service sync row or a local table row, as a local note. */
+export function normaliseNote(raw: Record<string, unknown>, now: number, fallbackUser = ''): LocalNote {
+  const g = (camel: string, snake: string) => (camel in raw ? raw[camel] : raw[snake]);
+  return {
+    id: String(raw['id']),
+    userId: textOr(g('userId', 'user_id'), fallbackUser) ?? fallbackUser,
+    folderId: textOr(g('folderId', 'folder_id'), null) || null,
+    title: textOr(raw['title'], '') ?? '',
+    content: textOr(raw['content'], '') ?? '',
+    isPinned: flag(g('isPinned', 'is_pinned')),
+    isTrashed: flag(g('isTrashed', 'is_trashed')),
+    tags: parseTags(raw['tags']),
+    versionHash: textOr(g('versionHash', 'version_hash'), null),
+    createdAt: epochMs(g('createdAt', 'created_at')) ?? now,
+    updatedAt: epochMs(g('updatedAt', 'updated_at')) ?? now,
+    deletedAt: epochMs(g('deletedAt', 'deleted_at')),
+  };
+}
+
+export function normaliseFolder(raw: Record<string, unknown>, now: number, fallbackUser = ''): LocalFolder {
+  const g = (camel: string, snake: string) => (camel in raw ? raw[camel] : raw[snake]);
+  return {
+    id: String(raw['id']),
+    userId: textOr(g('userId', 'user_id'), fallbackUser) ?? fallbackUser,
+    parentId: null,
+    name: textOr(raw['name'], '') ?? '',
+    color: null,
+    createdAt: epochMs(g('createdAt', 'created_at')) ?? now,
+    updatedAt: epochMs(g('updatedAt', 'updated_at')) ?? now,
+    deletedAt: epochMs(g('deletedAt', 'deleted_at')),
+  };
+}
+
+const NOTE_UPSERT = `INSERT INTO notes(id, user_id, folder_id, title, content, is_pinned, is_trashed, tags, version_hash, created_at, updated_at, deleted_at)
+  VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
+  ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id, folder_id = excluded.folder_id, title = excluded.title,
+    content = excluded.content, is_pinned = excluded.is_pinned, is_trashed = excluded.is_trashed, tags = excluded.tags,
+    version_hash = excluded.version_hash, created_at = excluded.created_at, updated_at = excluded.updated_at, deleted_at = excluded.deleted_at`;
+
+const FOLDER_UPSERT = `INSERT INTO folders(id, user_id, parent_id, name, color, created_at, updated_at, deleted_at)
+  VALUES (?, ?, NULL, ?, NULL, ?, ?, ?)
+  ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id, parent_id = NULL, name = excluded.name, color = NULL,
+    created_at = excluded.created_at, updated_at = excluded.updated_at, deleted_at = excluded.deleted_at`;
+
+export function noteUpsert(n: LocalNote): Sql {
+  return {
+    sql: NOTE_UPSERT,
+    params: [n.id, n.userId, n.folderId, n.title, n.content, n.isPinned ? 1 : 0, n.isTrashed ? 1 : 0,
+      n.tags ? JSON.stringify(n.tags) : null, n.versionHash, n.createdAt, n.updatedAt, n.deletedAt],
+  };
+}
+
+function folderUpsert(f: LocalFolder): Sql {
+  return { sql: FOLDER_UPSERT, params: [f.id, f.userId, f.name, f.createdAt, f.updatedAt, f.deletedAt] };
+}
+
+export function newLocalId(now = Date.now()): string {
+  if (typeof crypto !== 'undefined' && typeof crypto.randomUUID === 'function') return crypto.randomUUID();
+  const hex = Array.from({ length: 8 }, () => Math.floor(Math.random() * 16).toString(16)).join('');
+  return `${hex}-${now.toString(16)}-fallback`;
+}
+
+interface TableSpec<T> {
+  table: 'notes' | 'folders';
+  log: string;
+  normalise(raw: Record<string, unknown>, now: number, user: string): T;
+  upsert(row: T): Sql;
+}
+
+/**
+ * A table the service keeps and this device mirrors: the list of the signed-in user's live rows, and the
+ * page-by-page pull from the service, once per page life.
+ */
+abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: number; deletedAt: number | null }> {
+  readonly rows = signal<T[]>([]);
+  readonly lastRefreshAt = signal<number | null>(null);
+  readonly lastRefreshError = signal<string | null>(null);
+  private pulled: Promise<void> | null = null;
+
+  constructor(
+    protected readonly env: SyncEnv,
+    protected readonly outbox: OutboxCore,
+    private readonly spec: TableSpec<T>,
+  ) {}
+
+  /** The local user: the snapshot the session left in the local database ("" when there is none). */
+  protected async localUser(db: LocalDbAdapter | null): Promise<string> {
+    if (!db) return '';
+    try {
+      const rows = await db.query<{ value: string }>('SELECT value FROM auth_snapshot WHERE key = ?', ['user']);
+      return parseSnapshot(rows.length ? String(rows[0].value) : null)?.id ?? '';
+    } catch {
+      return '';
+    }
+  }
+
+  /** Starts the one pull of this page life; later calls answer the same promise. */
+  ensureSynced(): Promise<void> {
+    this.pulled ??= this.refresh();
+    return this.pulled;
+  }
+
+  clearInMemoryCache(): void {
+    this.rows.set([]);
+    this.lastRefreshAt.set(null);
+    this.lastRefreshError.set(null);
+    this.pulled = null;
+  }
+
+  async reload(): Promise<void> {
+    const db = await this.env.db();
+    if (!db) return;
+    const user = await this.localUser(db);
+    try {
+      const rows = await db.query(
+        `SELECT * FROM ${this.spec.table} WHERE user_id = ? AND deleted_at IS NULL ORDER BY updated_at DESC`,
+        [user],
+      );
+      this.rows.set(rows.map((r) => this.spec.normalise(r, this.env.now(), user)));
+    } catch (e) {
+      console.warn(`${this.spec.log} reload failed:`, e);
+    }
+  }
+
+  async getById(id: string): Promise<T | null> {
+    const db = await this.env.db();
+    if (!db) return this.rows().find((r) => r.id === id) ?? null;
+    const user = await this.localUser(db);
+    try {
+      const rows = await db.query(`SELECT * FROM ${this.spec.table} WHERE id = ? AND user_id = ?`, [id, user]);
+      return rows.length ? this.spec.normalise(rows[0], this.env.now(), user) : null;
+    } catch {
+      return null;
+    }
+  }
+
+  /** Pulls every page since the stored watermark. A failed page ends the pull without moving the watermark. */
+  async refresh(): Promise<void> {
+    const db = await this.env.db();
+    if (!db) return;
+    const user = await this.localUser(db);
+    const path = `/api/sync/${this.spec.table}`;
+    let since = 0;
+    try {
+      const rows = await db.query<{ last_synced_at: number }>(
+        'SELECT last_synced_at FROM sync_state WHERE table_name = ? AND user_id = ?',
+        [this.spec.table, user],
+      );
+      since = rows.length ? Number(rows[0].last_synced_at) || 0 : 0;
+    } catch {
+      since = 0;
+    }
+    for (;;) {
+      let page: { rows?: unknown; next_cursor?: unknown; has_more?: unknown };
+      try {
+        const res = await this.env.fetch(`${this.env.apiBase}/sync/${this.spec.table}?since=${encodeURIComponent(String(since))}&limit=${PULL_LIMIT}`, {
+          method: 'GET',
+          credentials: 'include',
+          headers: syncHeaders(this.env.session, false, false),
+        });
+        if (res.status === 401) return;
+        if (!res.ok) throw new Error(`HTTP ${res.status}`);
+        page = (await res.json()) as typeof page;
+      } catch (e) {
+        console.warn(`${this.spec.log} sync ${path} failed:`, e);
+        this.lastRefreshError.set(String((e as Error)?.message ?? e));
+        return;
+      }
+      const list = Array.isArray(page.rows) ? (page.rows as Record<string, unknown>[]) : [];
+      const cursor = typeof page.next_cursor === 'number' ? page.next_cursor : Number(page.next_cursor);
+      const unsettled = await this.outbox.unsettledRows(this.spec.table);
+      const statements: Sql[] = [];
+      for (const raw of list) {
+        const row = this.spec.normalise(raw, this.env.now(), user);
+        // A row with changes still waiting to be pushed keeps its local text; the push settles it.
+        if (unsettled.has(row.id)) continue;
+        statements.push(this.spec.upsert(row));
+      }
+      if (user && Number.isFinite(cursor)) {
+        statements.push({
+          sql: `INSERT INTO sync_state(table_name, user_id, last_synced_at) VALUES (?, ?, ?)
+                ON CONFLICT(table_name, user_id) DO UPDATE SET last_synced_at = excluded.last_synced_at`,
+          params: [this.spec.table, user, cursor],
+        });
+      }
+      try {
+        await db.transaction(async (tx: TxHandle) => {
+          for (const s of statements) await tx.exec(s.sql, s.params);
+        });
+      } catch (e) {
+        console.error(`${this.spec.log} applyDelta TXN failed:`, e);
+        this.lastRefreshError.set('applyDelta failed');
+        return;
+      }
+      if (page.has_more !== true || !Number.isFinite(cursor) || cursor === since) break;
+      since = cursor;
+    }
+    await this.reload();
+    this.lastRefreshError.set(null);
+    this.lastRefreshAt.set(this.env.now());
+  }
+
+  /** Writes a row the service answered with, unless newer local changes of it wait in the outbox. */
+  protected async writeServerRow(raw: Record<string, unknown>, settledOutboxId?: number): Promise<void> {
+    const db = await this.env.db();
+    if (!db) return;
+    const user = await this.localUser(db);
+    const row = this.spec.normalise(raw, this.env.now(), user);
+    const top = (await this.outbox.unsettledRows(this.spec.table)).get(row.id);
+    if (top !== undefined && (settledOutboxId === undefined || top > settledOutboxId)) return;
+    const s = this.spec.upsert(row);
+    await db.exec(s.sql, s.params);
+    await this.reload();
+  }
+
+  protected async deleteRow(id: string): Promise<void> {
+    const db = await this.env.db();
+    if (!db) return;
+    await db.exec(`DELETE FROM ${this.spec.table} WHERE id = ?`, [id]);
+    this.rows.update((rows) => rows.filter((r) => r.id !== id));
+  }
+}
+
+export class CachedNotesCore extends SyncedTable<LocalNote> {
+  readonly notesSignal = computed(() => this.rows());
+
+  constructor(
+    env: SyncEnv,
+    outbox: OutboxCore,
+    private readonly fallback: FallbackQueueCore,
+  ) {
+    super(env, outbox, { table: 'notes', log: '[CachedNotes]', normalise: normaliseNote, upsert: noteUpsert });
+    outbox.registerResolvers('notes', {
+      ok: (row, entry) => (row ? this.writeServerRow(row, entry.id) : undefined),
+      conflict: (row, entry) => (row ? this.writeServerRow(row, entry.id) : this.deleteRow(entry.rowId)),
+      failed: (message, entry) => console.error('[CachedNotes] outbox final failure:', entry.rowId, message),
+    });
+  }
+
+  async create(input: NewNote): Promise<LocalNote> {
+    void this.ensureSynced();
+    const now = this.env.now();
+    const db = await this.env.db();
+    const note: LocalNote = {
+      id: input.id ?? newLocalId(now),
+      userId: await this.localUser(db),
+      folderId: input.folderId ?? null,
+      title: input.title,
+      content: input.content,
+      isPinned: input.isPinned ?? false,
+      isTrashed: false,
+      tags: input.tags ?? null,
+      versionHash: null,
+      createdAt: now,
+      updatedAt: now,
+      deletedAt: null,
+    };
+    const payload = { title: note.title, content: note.content, folderId: note.folderId, isPinned: note.isPinned, tags: note.tags };
+    const written = await this.writeLocal(db, note);
+    this.rows.update((rows) => [note, ...rows.filter((r) => r.id !== note.id)]);
+    if (written) {
+      await this.outbox.enqueue('notes', note.id, 'insert', { ...payload, client_updated_at: note.updatedAt });
+    } else {
+      const op: SyncOp = { table: 'notes', op: 'insert', id: note.id, payload, client_updated_at: note.updatedAt };
+      this.fallback.enqueue({ id: note.id, method: 'POST', path: '/sync/push', body: { ops: [op] } });
+    }
+    return note;
+  }
+
+  /** Writes the change here first, then records it for the service. Never throws. */
+  async update(id: string, patch: NotePatch): Promise<void> {
+    void this.ensureSynced();
+    const now = this.env.now();
+    const db = await this.env.db();
+    const current = db ? await this.getById(id) : null;
+    if (!current) {
+      const op: SyncOp = { table: 'notes', op: 'update', id, payload: { ...patch }, client_updated_at: now };
+      this.fallback.enqueue({ method: 'POST', path: '/sync/push', body: { ops: [op] }, coalesceKey: id });
+      return;
+    }
+    const next: LocalNote = { ...current, ...patch, updatedAt: now };
+    if (!(await this.writeLocal(db, next))) {
+      const op: SyncOp = { table: 'notes', op: 'update', id, payload: { ...patch }, client_updated_at: current.updatedAt };
+      this.fallback.enqueue({ method: 'POST', path: '/sync/push', body: { ops: [op] }, coalesceKey: id });
+      return;
+    }
+    this.rows.update((rows) => [next, ...rows.filter((r) => r.id !== id)].filter((r) => r.deletedAt === null));
+    await this.outbox.enqueue('notes', id, 'update', { ...patch, client_updated_at: current.updatedAt });
+  }
+
+  /** A change the service already holds (a direct write): updates the local row without recording anything. */
+  async applyLocal(id: string, patch: NotePatch): Promise<void> {
+    const db = await this.env.db();
+    const current = db ? await this.getById(id) : null;
+    if (!current) return;
+    const next = { ...current, ...patch };
+    if (await this.writeLocal(db, next)) this.rows.update((rows) => rows.map((r) => (r.id === id ? next : r)));
+  }
+
+  /** Removes a row the service no longer holds for this user. */
+  async removeLocal(id: string): Promise<void> {
+    try {
+      await this.deleteRow(id);
+    } catch (e) {
+      console.warn('[CachedNotes] remove failed:', e);
+    }
+  }
+
+  /** True while local changes of the note still wait to be pushed. */
+  async hasUnsettled(id: string): Promise<boolean> {
+    return (await this.outbox.unsettledRows('notes')).has(id);
+  }
+
+  private async writeLocal(db: LocalDbAdapter | null, note: LocalNote): Promise<boolean> {
+    if (!db) return false;
+    try {
+      const s = noteUpsert(note);
+      return (await db.exec(s.sql, s.params)).rowsAffected > 0;
+    } catch (e) {
+      console.error('[CachedNotes] local write failed:', e);
+      return false;
+    }
+  }
+}
+
+export class CachedFoldersCore extends SyncedTable<LocalFolder> {
+  readonly foldersSignal = computed(() => this.rows());
+
+  constructor(env: SyncEnv, outbox: OutboxCore) {
+    super(env, outbox, { table: 'folders', log: '[CachedFolders]', normalise: normaliseFolder, upsert: folderUpsert });
+    outbox.registerResolvers('folders', {
+      ok: (row, entry) => (row ? this.writeServerRow(row, entry.id) : undefined),
+      conflict: (row, entry) => (row ? this.writeServerRow(row, entry.id) : this.deleteRow(entry.rowId)),
+      failed: (message, entry) => console.error('[CachedFolders] outbox final failure:', entry.rowId, message),
+    });
+  }
+}
+
+@Injectable({ providedIn: 'root' })
+export class CachedNotesService extends CachedNotesCore {
+  constructor() {
+    super(inject(SYNC_ENV), inject(Outbox), inject(LocalDbFallbackQueue));
+    registerUserDataCache('notes', () => this.clearInMemoryCache());
+  }
+}
+
+@Injectable({ providedIn: 'root' })
+export class CachedFoldersService extends CachedFoldersCore {
+  constructor() {
+    super(inject(SYNC_ENV), inject(Outbox));
+    registerUserDataCache('folders', () => this.clearInMemoryCache());
+  }
+}
