@@ -1,6 +1,7 @@
 // Starts the server for the built front end: the testbed (which serves ../web/dist at "/") when it is
 // installed, else the small static server beside this file. Its address goes to the tests as WEXLY_E2E_ORIGIN.
 import { spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
 import { existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -11,9 +12,20 @@ const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '../..');
 const dist = join(repo, 'web/dist');
 
+/** The testbed's seeded accounts get passwords chosen here, so that the sign-in tests can use them. */
+const SEEDED = [
+  { key: 'ADA', email: 'ada@wexly.test' },
+  { key: 'GRACE', email: 'grace@wexly.test' },
+];
+
 function startTestbed() {
+  const users = SEEDED.map((u) => ({ ...u, password: randomBytes(12).toString('base64url') }));
+  const env = { ...process.env };
+  for (const u of users) env[`WEXLY_TESTBED_PASSWORD_${u.key}`] = u.password;
+  process.env.WEXLY_E2E_USERS = JSON.stringify(users.map(({ email, password }) => ({ email, password })));
   const child = spawn(process.execPath, [join(repo, 'testbed/bin/start-ephemeral'), '--web', dist, '--quiet'], {
     stdio: ['ignore', 'pipe', 'inherit'],
+    env,
   });
   return new Promise((ok, fail) => {
     let buf = '';

@@ -61,3 +61,23 @@ export const DESKTOP_ANSWERS = {
 };
 
 export { expect };
+
+/** The testbed's seeded accounts ({email, password}); the first is the default user. */
+export function seededUsers() {
+  return JSON.parse(process.env.WEXLY_E2E_USERS ?? '[]');
+}
+
+/** Fills the testbed identity platform's sign-in form the page is on. */
+export async function fillIdentitySignIn(page, email) {
+  const user = seededUsers().find((u) => u.email === email) ?? seededUsers()[0];
+  await page.locator('#email').fill(user.email);
+  await page.locator('#password').fill(user.password);
+  await page.locator('#sign-in').click();
+}
+
+/** Signs the browser edition in through its back end and lands on the dashboard. */
+export async function signInBrowser(page, email) {
+  await page.goto('/api/bff/auth/login?returnTo=%2Fdashboard');
+  await fillIdentitySignIn(page, email);
+  await page.waitForURL('**/dashboard');
+}

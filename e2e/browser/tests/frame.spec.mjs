@@ -1,10 +1,11 @@
-import { DESKTOP_ANSWERS, expect, presetStorage, shellEmit, test } from './fixtures.mjs';
+import { DESKTOP_ANSWERS, expect, presetStorage, shellEmit, signInBrowser, test } from './fixtures.mjs';
 
 const cssVar = (page, name) =>
   page.evaluate((n) => getComputedStyle(document.documentElement).getPropertyValue(n).trim(), name);
 
 test.describe('routes', () => {
   test('an unknown address moves on to the dashboard', async ({ page }) => {
+    await signInBrowser(page);
     await page.goto('/no/such/page');
     await page.waitForURL('**/dashboard');
     await expect(page.getByRole('heading', { name: 'Dashboard' })).toBeVisible();
@@ -20,6 +21,7 @@ test.describe('routes', () => {
       if (body.includes('app-pending-page')) await held;
       await route.fulfill({ response, body });
     });
+    await signInBrowser(page);
     await page.goto('/definitely-missing');
     await expect(page.getByRole('heading', { name: '404' })).toBeVisible();
     await expect(page.getByText('Page not found')).toBeVisible();
