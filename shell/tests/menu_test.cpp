@@ -112,6 +112,19 @@ TEST(Setup, InstallsChromeShortcutTrayAndPolicyAroundShowingTheWindow) {
                                                                  "tray:quit \"Quit Wexly\""}));
 }
 
+TEST(Setup, ListensToTheDeepLinkServiceEvent) {
+    auto t = testing::make_shell_app();
+    std::vector<framework::json> links;
+    t->app->listen("wexly://deep-link", [&](const framework::json& p) { links.push_back(p); });
+    t->on_main([&] {
+        t->window()->visible = false;
+        return t->app->emit("deep-link://new-url", framework::json::array({"wexly://callback?code=7"}));
+    });
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]["url"], "wexly://callback?code=7");
+    EXPECT_TRUE(t->on_main([&] { return t->window()->visible; }));
+}
+
 // Collects the four payload-less events as native listeners see them.
 struct Events {
     explicit Events(framework::App& app) {

@@ -270,7 +270,25 @@ TEST_F(RealWindow, ClosingHidesAndTheTrayOrTheShortcutBringsItBack) {
 }  // namespace
 }  // namespace shell
 
+// Another client taking Super+Shift+N first: grabs it, says "held", and keeps it until stdin closes.
+int hold_quick_capture_key() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 2;
+    KeyCode code = XKeysymToKeycode(display, XStringToKeysym("n"));
+    for (unsigned extra : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+        XGrabKey(display, code, ShiftMask | Mod4Mask | extra, DefaultRootWindow(display), False, GrabModeAsync,
+                 GrabModeAsync);
+    XSync(display, False);
+    std::puts("held");
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--hold-quick-capture-key") return hold_quick_capture_key();
     ::testing::InitGoogleTest(&argc, argv);
     auto builder = shell::make_builder(std::make_shared<framework::ErrorReporter>("wexly-desktop@0.4.1", std::nullopt));
     static shell::PageTable page;

@@ -1,3 +1,4 @@
+#include "deep_link.hpp"
 #include "main_window.hpp"
 #include "menu/menu.hpp"
 #include "run.hpp"
@@ -28,7 +29,7 @@ framework::Status setup_app(framework::App& app) {
                                           : framework::Status::failure("the global-shortcut service is not registered");
     if (!grabbed.ok()) std::fprintf(stderr, "wexly-desktop: failed to register Cmd+Shift+N: %s\n", grabbed.error.c_str());
 
-    // The deep-link listener goes here, before the tray.
+    app.listen(EVENT_DEEP_LINK_NEW_URL, [&app](const framework::json& urls) { on_deep_link_urls(app, urls); });
 
     framework::TrayConfig tray;
     tray.id = kTrayId;
