@@ -13,6 +13,7 @@ const repo = resolve(here, '../..');
 const dist = join(repo, 'web/dist');
 
 /** The testbed's seeded accounts get passwords chosen here, so that the sign-in tests can use them. */
+const BUILT_ISSUER = 'http://127.0.0.1:4290';
 const SEEDED = [
   { key: 'ADA', email: 'ada@wexly.test' },
   { key: 'GRACE', email: 'grace@wexly.test' },
@@ -22,6 +23,8 @@ function startTestbed() {
   const users = SEEDED.map((u) => ({ ...u, password: randomBytes(12).toString('base64url') }));
   const env = { ...process.env };
   for (const u of users) env[`WEXLY_TESTBED_PASSWORD_${u.key}`] = u.password;
+  // Tokens name the issuer the front end is built with, so desktop-mode pages accept them.
+  env.WEXLY_TESTBED_ISSUER ??= BUILT_ISSUER;
   process.env.WEXLY_E2E_USERS = JSON.stringify(users.map(({ email, password }) => ({ email, password })));
   const child = spawn(process.execPath, [join(repo, 'testbed/bin/start-ephemeral'), '--web', dist, '--quiet'], {
     stdio: ['ignore', 'pipe', 'inherit'],
