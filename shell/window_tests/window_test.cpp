@@ -206,16 +206,37 @@ TEST_F(RealWindow, TheMenuBarShowsTheSixMenus) {
     EXPECT_EQ(page_eval("[window.innerWidth, window.innerHeight]"), "[1200,800]");
 }
 
-TEST_F(RealWindow, ControlNMakesOneNewNoteAndThePageDoesNotSeeTheKey) {
+TEST_F(RealWindow, MenuKeysMakeOneEventEachAndThePageDoesNotSeeThem) {
+    struct Case { const char* keys; const char* event; };
+    const Case cases[] = {
+        {"ctrl+n", "menu://new-note"},
+        {"ctrl+shift+n", "menu://quick-capture"},
+        {"ctrl+question", "menu://help"},
+    };
     focus_main_window();
-    run("xdotool key --clearmodifiers ctrl+n");
-    ASSERT_TRUE(eventually([] { return page_eval("window.__events.length") == "1"; }));
-    EXPECT_EQ(page_eval("window.__events"), "[\"menu://new-note\"]");
-    EXPECT_EQ(page_eval("window.__keys"), "0");
+    for (const auto& c : cases) {
+        page_eval("window.__events = []; window.__keys = 0; true");
+        take_native_events();
+        run(std::string("xdotool key --clearmodifiers ") + c.keys);
+        ASSERT_TRUE(eventually([] { return page_eval("window.__events.length") == "1"; })) << c.keys;
+        EXPECT_EQ(page_eval("window.__events"), std::string("[\"") + c.event + "\"]") << c.keys;
+        EXPECT_EQ(page_eval("window.__keys"), "0") << c.keys;
+        EXPECT_EQ(take_native_events(), (std::vector<std::string>{c.event})) << c.keys;
+    }
     // A plain "n" still reaches the page.
     run("xdotool key n");
     EXPECT_TRUE(eventually([] { return page_eval("window.__keys") == "1"; }));
-    EXPECT_EQ(take_native_events(), (std::vector<std::string>{"menu://new-note"}));
+}
+
+TEST_F(RealWindow, EditMenuKeysCutAndPasteInThePage) {
+    focus_main_window();
+    page_eval("const t = document.getElementById('t'); t.value = ''; t.focus(); true");
+    run("xdotool type hello");
+    ASSERT_TRUE(eventually([] { return page_eval("document.getElementById('t').value") == "\"hello\""; }));
+    run("xdotool key --clearmodifiers ctrl+a ctrl+x");
+    EXPECT_TRUE(eventually([] { return page_eval("document.getElementById('t').value") == "\"\""; }));
+    run("xdotool key --clearmodifiers ctrl+v ctrl+v");
+    EXPECT_TRUE(eventually([] { return page_eval("document.getElementById('t').value") == "\"hellohello\""; }));
 }
 
 TEST_F(RealWindow, SuperShiftNReachesThePageAsQuickCapture) {
@@ -261,7 +282,8 @@ TEST_F(RealWindow, ClosingHidesAndTheTrayOrTheShortcutBringsItBack) {
     ASSERT_TRUE(eventually(window_visible));
     EXPECT_TRUE(eventually([] { return page_eval("window.__events") == "[\"tray://show\"]"; }));
 
-    on_main([] { return gtk_window_close(main_gtk_window()), 0; });
+    focus_main_window();
+    run("xdotool key --clearmodifiers ctrl+w");
     ASSERT_TRUE(eventually([] { return !window_visible(); }));
     run("xdotool key super+shift+n");
     EXPECT_TRUE(eventually(window_visible));
