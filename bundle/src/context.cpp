@@ -1,5 +1,6 @@
 #include "bundle/context.hpp"
 
+#include "bundle/assets.hpp"
 #include "bundle_settings.hpp"
 
 #include <pthread.h>
@@ -74,6 +75,7 @@ framework::Config build_app_context() {
           {"windows", {{"installMode", "passive"}}}}},
     };
     c.capability = app_capability();
+    c.assets = &app_assets();
     c.with_global_object = false;
     return c;
 }
