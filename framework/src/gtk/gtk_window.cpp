@@ -73,6 +73,9 @@ void drag_data(GtkWidget* w, GdkDragContext* c, gint x, gint y, GtkSelectionData
         g_signal_stop_emission_by_name(w, "drag-data-received");
 }
 
+// A WebDriver session ending closes its browsing context: the program ends with it.
+void automation_close(WebKitWebView*, gpointer app) { static_cast<App*>(app)->exit(0); }
+
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 std::vector<std::filesystem::path> selection_paths(GtkSelectionData* data) {
@@ -144,6 +147,7 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(focus_in), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(focus_out), this);
     g_signal_connect(web_view_, "button-press-event", G_CALLBACK(button_press), this);
+    if (backend.options().automation) g_signal_connect(web_view_, "close", G_CALLBACK(automation_close), &app_);
     if (config.drag_drop_enabled) {
         // Files dropped on the window go to the shell, not the page.
         g_signal_connect(web_view_, "drag-motion", G_CALLBACK(drag_motion), this);
@@ -177,6 +181,20 @@ Status GtkWebWindow::alive() const {
 
 void GtkWebWindow::deliver(const WindowEvent& event) {
     if (auto w = app_.get_window(label_)) w->deliver_event(event);
+    // The page follows its window through these events.
+    switch (event.kind) {
+        case WindowEventKind::Resized:
+            (void)app_.emit("window://resized", {{"label", label_}, {"width", event.width}, {"height", event.height}});
+            break;
+        case WindowEventKind::Moved:
+            (void)app_.emit("window://moved", {{"label", label_}, {"x", event.x}, {"y", event.y}});
+            break;
+        case WindowEventKind::Focused:
+            (void)app_.emit("window://focus-changed", {{"label", label_}, {"focused", event.focused}});
+            break;
+        default:
+            break;
+    }
 }
 
 // Bridge: one JSON text per call; the answer is a JSON text {ok, value | error}.

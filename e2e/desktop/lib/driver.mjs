@@ -1,0 +1,153 @@
+// A small WebDriver client for the desktop program: starts WebKitWebDriver, opens a session that
+// launches the program with --automation, and runs script in its page. The program gets a home and
+// XDG folders of its own in a temporary folder.
+
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const DRIVER = process.env.WEXLY_WEBDRIVER || '/usr/bin/WebKitWebDriver';
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function until(what, timeoutMs, probe) {
+  const deadline = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < deadline) {
+    try {
+      const value = await probe();
+      if (value) return value;
+    } catch (e) {
+      last = e;
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
+}
+
+export class DesktopSession {
+  static async start({ app = process.env.WEXLY_APP, args = [] } = {}) {
+    if (!app) throw new Error('WEXLY_APP names the program to test');
+    const home = mkdtempSync(join(tmpdir(), 'wexly-e2e-'));
+    const env = { ...process.env, HOME: home };
+    for (const [key, dir] of [
+      ['XDG_CONFIG_HOME', 'config'],
+      ['XDG_DATA_HOME', 'data'],
+      ['XDG_CACHE_HOME', 'cache'],
+      ['XDG_STATE_HOME', 'state'],
+      ['XDG_RUNTIME_DIR', 'runtime'],
+    ]) {
+      env[key] = join(home, dir);
+      mkdirSync(env[key], { recursive: true, mode: 0o700 });
+    }
+    const port = await freePort();
+    const driver = spawn(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let log = '';
+    driver.stdout.on('data', (d) => (log += d));
+    driver.stderr.on('data', (d) => (log += d));
+    const session = new DesktopSession(`http://127.0.0.1:${port}`, driver, home, () => log);
+    try {
+      await until('WebKitWebDriver', 10000, async () => (await session.request('GET', '/status')).ready);
+      const created = await session.request('POST', '/session', {
+        capabilities: {
+          alwaysMatch: { 'webkitgtk:browserOptions': { binary: app, args: ['--automation', ...args] } },
+        },
+      });
+      session.id = created.sessionId;
+    } catch (e) {
+      await session.stop();
+      throw new Error(`${e.message}\n--- driver and program output ---\n${log}`);
+    }
+    return session;
+  }
+
+  constructor(base, driver, home, log) {
+    this.base = base;
+    this.driver = driver;
+    this.home = home;
+    this.log = log;
+    this.id = null;
+  }
+
+  async request(method, path, body) {
+    const res = await fetch(this.base + path, {
+      method,
+      headers: body === undefined ? {} : { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const answer = await res.json();
+    if (!res.ok) throw new Error(`${method} ${path}: ${answer.value?.error}: ${answer.value?.message}`);
+    return answer.value;
+  }
+
+  session(path) {
+    return `/session/${this.id}${path}`;
+  }
+
+  // Runs `fn` (a function body's source or a function) in the page and returns its value.
+  run(fn, ...args) {
+    const script = typeof fn === 'function' ? `return (${fn}).apply(null, arguments);` : fn;
+    return this.request('POST', this.session('/execute/sync'), { script, args });
+  }
+
+  // Runs an async function in the page and returns what its promise resolves to; a rejection comes
+  // back as { error: message }.
+  runAsync(fn, ...args) {
+    const script = `const done = arguments[arguments.length - 1];
+      Promise.resolve().then(() => (${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+        .then((value) => done({ value }), (e) => done({ error: e && e.message !== undefined ? e.message : String(e) }));`;
+    return this.request('POST', this.session('/execute/async'), { script, args });
+  }
+
+  // Calls a command through the page's bridge, as the front end does.
+  invoke(cmd, args) {
+    return this.runAsync((c, a) => window.__DESKTOP_INTERNALS__.invoke(c, a), cmd, args ?? {});
+  }
+
+  // Waits until `fn` answers a truthy value in the page (the page's ready signals).
+  waitFor(what, fn, timeoutMs = 20000, ...args) {
+    return until(what, timeoutMs, () => this.run(fn, ...args));
+  }
+
+  async screenshot(file) {
+    const png = await this.request('GET', this.session('/screenshot'));
+    writeFileSync(file, Buffer.from(png, 'base64'));
+    return file;
+  }
+
+  windowRect() {
+    return this.request('GET', this.session('/window/rect'));
+  }
+
+  setWindowRect(rect) {
+    return this.request('POST', this.session('/window/rect'), rect);
+  }
+
+  async stop() {
+    if (this.id) {
+      try {
+        await this.request('DELETE', this.session(''));
+      } catch {
+        // the program may already be gone
+      }
+      this.id = null;
+    }
+    this.driver.kill();
+    await new Promise((r) => (this.driver.exitCode !== null ? r() : this.driver.once('exit', r)));
+    // The program inherited the driver's output pipes; let go of them.
+    this.driver.stdout.destroy();
+    this.driver.stderr.destroy();
+    rmSync(this.home, { recursive: true, force: true });
+  }
+}
