@@ -10,6 +10,10 @@ struct GtkOptions {
     bool automation = false;
     // Developer tools and their hot key.
     bool devtools = false;
+    // Start-up measurement (test builds): "page" reports when the first page script ran, the page
+    // load finished and the first screen showed, as monotonic nanoseconds on standard error;
+    // "blank" does the same for a blank built-in page in place of the front end.
+    std::string startup_probe;
     // The program's arguments, for restarting.
     std::vector<std::string> argv;
 };

@@ -29,6 +29,12 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     const char* path = webkit_uri_scheme_request_get_path(request);
     const AssetTable* table = backend->app() ? backend->app()->config().assets : nullptr;
     AssetResponse answer = serve_asset(table, path ? path : "/");
+    if (backend->options().startup_probe == "blank" && path && std::string_view(path) == kBlankProbePath) {
+        answer = AssetResponse{};
+        answer.content_type = "text/html; charset=utf-8";
+        answer.headers["Content-Type"] = answer.content_type;
+        answer.body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Wexly</title></head><body></body></html>";
+    }
 
     auto* body = new std::string(std::move(answer.body));
     GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),

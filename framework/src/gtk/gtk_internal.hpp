@@ -13,6 +13,9 @@
 
 namespace framework::gtk {
 
+// The blank page the start-up measurement compares the front end with.
+inline constexpr const char* kBlankProbePath = "/__startup-blank";
+
 class GtkBackend : public Backend {
 public:
     explicit GtkBackend(GtkOptions options);

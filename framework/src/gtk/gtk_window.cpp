@@ -5,6 +5,8 @@
 
 #include "page_scripts.hpp"
 
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace framework::gtk {
@@ -76,6 +78,37 @@ void drag_data(GtkWidget* w, GdkDragContext* c, gint x, gint y, GtkSelectionData
 // A WebDriver session ending closes its browsing context: the program ends with it.
 void automation_close(WebKitWebView*, gpointer app) { static_cast<App*>(app)->exit(0); }
 
+// Start-up measurement: one line per milestone, in monotonic nanoseconds.
+void report_milestone(const char* name) {
+    std::fprintf(stderr, "startup: %s %lld\n", name, static_cast<long long>(g_get_monotonic_time()) * 1000);
+    std::fflush(stderr);
+}
+void probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (text && (std::strcmp(text, "first-script") == 0 || std::strcmp(text, "first-screen") == 0)) report_milestone(text);
+    g_free(text);
+}
+void probe_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_FINISHED) report_milestone("load-finished");
+}
+// Posts "first-script" at once and "first-screen" when the page shows something: the front end's
+// root element has content, or (blank page) the load is complete.
+constexpr const char* kProbeScript = R"js((function () {
+  const post = (m) => window.webkit.messageHandlers.startup.postMessage(m);
+  post('first-script');
+  const shown = () => {
+    const root = document.querySelector('app-root');
+    return root ? root.children.length > 0 : document.readyState === 'complete';
+  };
+  const check = () => { if (shown()) { post('first-screen'); return true; } return false; };
+  if (check()) return;
+  const observer = new MutationObserver(() => { if (check()) observer.disconnect(); });
+  observer.observe(document, { childList: true, subtree: true });
+  window.addEventListener('load', () => { if (check()) observer.disconnect(); });
+})();)js";
+
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 std::vector<std::filesystem::path> selection_paths(GtkSelectionData* data) {
@@ -127,6 +160,12 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
     add_script(content, page_scripts::open_links);
     add_script(content, page_scripts::dialogs);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, "desktop", nullptr);
+    if (!backend.options().startup_probe.empty()) {
+        report_milestone("window");
+        add_script(content, kProbeScript);
+        webkit_user_content_manager_register_script_message_handler(content, "startup");
+        g_signal_connect(content, "script-message-received::startup", G_CALLBACK(probe_message), nullptr);
+    }
     g_signal_connect(content, "script-message-with-reply-received::desktop", G_CALLBACK(script_message), this);
 
     web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", backend.context(),
@@ -157,7 +196,9 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
     }
     backend.add_toplevel(window_);
 
+    if (!backend.options().startup_probe.empty()) g_signal_connect(web_view_, "load-changed", G_CALLBACK(probe_load), nullptr);
     std::string url = config.url.empty() ? "/" : config.url;
+    if (backend.options().startup_probe == "blank") url = kBlankProbePath;
     if (url.front() != '/') url = "/" + url;
     webkit_web_view_load_uri(web_view_, ("desktop://localhost" + url).c_str());
     if (config.maximized) gtk_window_maximize(window_);
