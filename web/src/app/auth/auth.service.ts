@@ -409,23 +409,28 @@ export class AuthService {
   // ---- start-up ----
 
   private async bootNative(): Promise<void> {
+    // A sign-in completed while start-up runs (a callback on a cold start) wins over what start-up finds.
+    const started = this.epoch;
+    const stale = () => this.epoch !== started;
     try {
       await this.keychain.initialize();
     } catch (e) {
       console.error('[auth:boot] native credential vault unavailable', e);
-      this.setUser(null);
-      this.offlineState.set(false);
+      if (!stale()) {
+        this.setUser(null);
+        this.offlineState.set(false);
+      }
       this.finishBoot();
       return;
     }
     try {
       const local = readLocalSnapshot();
-      if (local) {
+      if (local && !stale()) {
         console.info('[auth:boot] localStorage snapshot hit — starting offline-first');
         this.setUser(local);
         this.offlineState.set(true);
         void loadSnapshotFromDb().then((row) => {
-          if (row) {
+          if (row && !stale()) {
             this.setUser(row);
             writeLocalSnapshot(row);
           }
@@ -434,8 +439,8 @@ export class AuthService {
         this.finishBoot();
         return;
       }
-      const row = await loadSnapshotFromDb();
-      if (row) {
+      const row = stale() ? null : await loadSnapshotFromDb();
+      if (row && !stale()) {
         console.info('[auth:boot] local table snapshot hit — starting offline-first');
         this.setUser(row);
         this.offlineState.set(true);
@@ -444,15 +449,19 @@ export class AuthService {
         this.finishBoot();
         return;
       }
-      console.info('[auth:boot] no snapshot — live probe');
-      let confirmed = false;
-      try {
-        confirmed = await this.liveSessionRefresh();
-      } catch (e) {
-        console.warn('[auth:boot] live probe failed during cold boot without snapshot', e);
+      if (!stale()) {
+        console.info('[auth:boot] no snapshot — live probe');
+        let confirmed = false;
+        try {
+          confirmed = await this.liveSessionRefresh();
+        } catch (e) {
+          console.warn('[auth:boot] live probe failed during cold boot without snapshot', e);
+        }
+        if (!stale()) {
+          if (!confirmed) this.setUser(null);
+          this.offlineState.set(false);
+        }
       }
-      if (!confirmed) this.setUser(null);
-      this.offlineState.set(false);
     } catch (e) {
       console.error('[auth:boot] start-up failed', e);
     }
