@@ -239,6 +239,39 @@ TEST_F(RealWindow, EditMenuKeysCutAndPasteInThePage) {
     EXPECT_TRUE(eventually([] { return page_eval("document.getElementById('t').value") == "\"hellohello\""; }));
 }
 
+// The Open Note panel on screen, or null.
+GtkWidget* open_panel() {
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* w = windows; w && !found; w = w->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    return found;
+}
+
+TEST_F(RealWindow, ControlOOpensTheOpenNotePanelWithoutBlockingTheLoop) {
+    focus_main_window();
+    run("xdotool key --clearmodifiers ctrl+o");
+    ASSERT_TRUE(eventually([] { return on_main([] { return open_panel() != nullptr; }); }));
+    auto [title, filters, multiple] = on_main([] {
+        GtkWidget* panel = open_panel();
+        std::vector<std::string> names;
+        GSList* list = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(panel));
+        for (GSList* f = list; f; f = f->next) names.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
+        g_slist_free(list);
+        return std::tuple{std::string(gtk_window_get_title(GTK_WINDOW(panel))), names,
+                          bool(gtk_file_chooser_get_select_multiple(GTK_FILE_CHOOSER(panel)))};
+    });
+    EXPECT_EQ(title, "Open Note");
+    EXPECT_EQ(filters, (std::vector<std::string>{"Notes"}));
+    EXPECT_TRUE(multiple);
+    // The page keeps answering while the panel is open.
+    EXPECT_EQ(page_eval("1 + 1"), "2");
+    on_main([] { return gtk_dialog_response(GTK_DIALOG(open_panel()), GTK_RESPONSE_CANCEL), 0; });
+    EXPECT_TRUE(eventually([] { return on_main([] { return open_panel() == nullptr; }); }));
+    EXPECT_TRUE(take_native_events().empty());
+}
+
 TEST_F(RealWindow, SuperShiftNReachesThePageAsQuickCapture) {
     run("xdotool key super+shift+n");
     ASSERT_TRUE(eventually([] { return page_eval("window.__events.length") == "1"; }));
