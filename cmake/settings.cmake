@@ -7,3 +7,4 @@ set(WEXLY_WEBSITE_LABEL "wexly.to" CACHE STRING "Label of the website link in th
 set(WEXLY_UPDATER_ENDPOINT "${WEXLY_TESTBED_ORIGIN}/updates/latest.json" CACHE STRING "Address of the release manifest")
 set(WEXLY_UPDATER_PUBKEY "" CACHE STRING "Update-signing public key (base64 text of a minisign public-key file)")
 set(WEXLY_SERVICE_ORIGIN "${WEXLY_TESTBED_ORIGIN}" CACHE STRING "Wexly service origin (the API base is this + /api)")
+include(updater_test_key)

@@ -2,6 +2,7 @@
 
 #include "core_parts.hpp"
 #include "framework/services/global_shortcut.hpp"
+#include "framework/process.hpp"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -17,7 +18,12 @@ ServiceCommand sync_command(CommandKind kind, std::function<Result(App&, const I
     return ServiceCommand{kind, [fn = std::move(fn)](App& app, Invocation inv) { inv.respond(fn(app, inv)); }};
 }
 
-void Backend::restart() {}
+void Backend::restart() {
+    // The program is started again from the path it was started from: after an update that path
+    // holds the new version.
+    std::string why = exec_program(program_path(), program_arguments());
+    std::fprintf(stderr, "restart failed: %s\n", why.c_str());
+}
 
 std::unique_ptr<GlobalShortcutPlatform> Backend::create_global_shortcut_platform(App&) { return nullptr; }
 

@@ -3,6 +3,7 @@
 #include "commands/sql_transaction.hpp"
 #include "deep_link.hpp"
 #include "dispatcher.hpp"
+#include "updater/updater.hpp"
 #include "window/chrome.hpp"
 
 namespace shell {
@@ -21,6 +22,8 @@ const std::vector<CommandEntry>& command_table() {
         {"secure_storage_set", CommandKind::AtOnce, secure_storage_set},
         {"secure_storage_remove", CommandKind::AtOnce, secure_storage_remove},
         {"execute_sql_transaction", CommandKind::Task, execute_sql_transaction},
+        {"check_for_updates", CommandKind::Task, check_for_updates},
+        {"download_and_install_update", CommandKind::Task, download_and_install_update},
     };
     return table;
 }

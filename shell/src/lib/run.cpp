@@ -11,6 +11,7 @@
 #include "framework/services/shell_open.hpp"
 #include "framework/services/sql.hpp"
 #include "framework/services/system.hpp"
+#include "framework/services/updater.hpp"
 #include "main_window.hpp"
 #include "release.hpp"
 #include "run_event.hpp"
@@ -36,7 +37,7 @@ framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> rep
         .service(framework::make_fs_service())
         .service(framework::make_global_shortcut_service())
         .service(framework::make_named_service("deep-link"))
-        .service(framework::make_named_service("updater"))
+        .service(framework::make_updater_service())
         .service(framework::make_named_service("single-instance"));
     builder.setup(setup_app).invoke_handler(dispatch_command);
     return builder;
