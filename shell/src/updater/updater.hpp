@@ -3,6 +3,7 @@
 
 #include "framework/services/updater.hpp"
 #include "lib/dispatcher.hpp"
+#include "menu_update_check.hpp"
 
 #include <optional>
 #include <string>
@@ -40,10 +41,6 @@ std::optional<UpdateCheckDialog> update_check_dialog(const Result& check, const 
 // the dialog is dropped.
 using UpdateDialogPresenter = std::function<void(App&, const UpdateCheckDialog&)>;
 void set_update_dialog_presenter(UpdateDialogPresenter presenter);
-
-// The menu item "check-for-updates": runs menu_update_check_task as a task and does not wait for it.
-void spawn_menu_update_check(App& app);
-void menu_update_check_task(App& app);
 
 // Commands.
 Result check_for_updates(App& app, const json& args);
