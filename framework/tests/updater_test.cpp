@@ -245,5 +245,51 @@ TEST(UpdateArchive, SwapPutsTheNewBundleInPlaceAndRemovesTheOld) {
     fs::remove_all(root);
 }
 
+TEST(UpdateInstall, SwapsTheBundleAndTheRestartedProgramIsTheNewVersion) {
+    Keys keys;
+    fs::path root = temp_dir("restart");
+    fs::path app = root / "app";
+    fs::create_directories(app);
+    const std::string script = "#!/bin/sh\necho \"$(cat \"$(dirname \"$0\")/version.txt\") $*\" > \"$PROBE_OUT\"\n";
+    write_text(app / "run", script);
+    fs::permissions(app / "run", fs::perms::owner_all);
+    write_text(app / "version.txt", "0.4.1");
+    const std::string archive = make_archive({{"run", 'f', script, 0755}, {"version.txt", 'f', "0.5.0"}});
+
+    UpdaterSettings settings;
+    settings.install_dir = app;
+    settings.program = app / "run";
+    Updater updater(settings, "0.4.1", *parse_minisign_public_key(keys.pub("a")));
+    Update update;
+    update.version = "0.5.0";
+    update.signature = keys.sign(archive, "b");
+    EXPECT_EQ(updater.install(update, archive).error, kSignatureOtherKey);
+    EXPECT_EQ(read_text(app / "version.txt"), "0.4.1");
+
+    // Without the program the new bundle could not be started: refused, nothing replaced.
+    const std::string no_program = make_archive({{"version.txt", 'f', "0.5.0"}});
+    update.signature = keys.sign(no_program, "a");
+    EXPECT_FALSE(updater.install(update, no_program).ok());
+    EXPECT_EQ(read_text(app / "version.txt"), "0.4.1");
+
+    update.signature = keys.sign(archive, "a");
+    const fs::path out = root / "out.txt";
+    setenv("PROBE_OUT", out.c_str(), 1);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // As the program does after an installation: swap, then start the program's path again.
+        if (!updater.install(update, archive).ok()) _exit(3);
+        exec_program(settings.program, {"run", "--restarted"});
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text(out), "0.5.0 --restarted\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);  // app, out.txt
+    fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace framework

@@ -1,3 +1,4 @@
+#include "framework/services/dialog.hpp"
 #include "framework/services/updater.hpp"
 #include "test_support.hpp"
 #include "updater/updater.hpp"
@@ -171,6 +172,17 @@ struct Shell {
             events.push_back(payload);
         });
     }
+    // Runs the menu's check as the menu item does and answers the message dialogs it showed.
+    std::vector<framework::MessageDialogOptions> menu_check() {
+        auto before = t->backend->scripted_dialogs->shown().size();
+        spawn_menu_update_check(*t->app);
+        t->app->drain_tasks();
+        t->on_main([] {});  // the dialog is handed to the main thread
+        std::vector<framework::MessageDialogOptions> out;
+        auto shown = t->backend->scripted_dialogs->shown();
+        for (auto i = before; i < shown.size(); ++i) out.push_back(shown[i].message);
+        return out;
+    }
     std::vector<json> seen() {
         std::lock_guard lock(mutex);
         return events;
@@ -254,15 +266,16 @@ TEST_F(UpdaterTest, ManifestCasesAnswerTheCheckTheMenuAndTheInstallCommand) {
         else EXPECT_EQ(check.error(), k.check.get<std::string>()) << k.name;
         EXPECT_TRUE(shell.seen().empty()) << k.name;
 
-        auto dialog = update_check_dialog(run_update_check(*shell.t->app), "0.4.1");
-        ASSERT_TRUE(dialog) << k.name;
+        auto dialogs = shell.menu_check();
+        ASSERT_EQ(dialogs.size(), 1u) << k.name;
         if (k.check == false) {
-            EXPECT_EQ(dialog->title, "No updates available");
-            EXPECT_EQ(dialog->message, "You're on the latest version (v0.4.1).");
+            EXPECT_EQ(dialogs[0].title, "No updates available");
+            EXPECT_EQ(dialogs[0].message, "You're on the latest version (v0.4.1).");
+            EXPECT_EQ(dialogs[0].kind, "info");
         } else {
-            EXPECT_EQ(dialog->title, "Update check failed");
-            EXPECT_EQ(dialog->message, "Update check failed: " + invalid);
-            EXPECT_EQ(dialog->kind, "error");
+            EXPECT_EQ(dialogs[0].title, "Update check failed");
+            EXPECT_EQ(dialogs[0].message, "Update check failed: " + invalid);
+            EXPECT_EQ(dialogs[0].kind, "error");
         }
 
         Result install_answer = shell.t->call("download_and_install_update");
@@ -284,7 +297,7 @@ TEST_F(UpdaterTest, NewerReleaseIsAnnouncedWithItsPayload) {
     ASSERT_EQ(shell.seen().size(), 1u);
     EXPECT_EQ(shell.seen()[0],
               json({{"version", "0.5.0"}, {"notes", "Faster sync"}, {"pub_date", "2025-03-04 9:05:07.25 +01:00:00"}}));
-    EXPECT_FALSE(update_check_dialog(run_update_check(*shell.t->app), "0.4.1"));
+    EXPECT_TRUE(shell.menu_check().empty());
     EXPECT_EQ(shell.seen().size(), 2u);
 
     m.erase("notes");
@@ -292,6 +305,75 @@ TEST_F(UpdaterTest, NewerReleaseIsAnnouncedWithItsPayload) {
     server.put("/latest.json", m.dump(), "application/json");
     EXPECT_EQ(shell.t->call("check_for_updates").value(), true);
     EXPECT_EQ(shell.seen().back(), json({{"version", "0.5.0"}, {"notes", nullptr}, {"pub_date", nullptr}}));
+#endif
+}
+
+TEST_F(UpdaterTest, InstallRefusesBadDownloadsAndSignaturesAndReplacesNothing) {
+#ifdef WEXLY_UPDATER_TEST_KEY_DIR
+    const std::string archive = fx.bundle_archive("0.5.0");
+    const std::string good_sig = fx.sign(archive, kBuildKey);
+    std::string edited = good_sig;
+    edited.replace(edited.find("trusted comment: wexly 0.5.0"), 28, "trusted comment: wexly 9.9.9");
+    const std::string truncated = archive.substr(0, archive.size() / 2);
+    const std::string escaping = fx.bundle_archive("0.5.1", "-P --transform=s,^\\.,../outside,");
+
+    struct Case {
+        std::string name, body, signature, error;
+        bool serve = true;
+    };
+    const Case cases[] = {
+        {"archive 404", archive, good_sig, "Download request failed with status: 404 Not Found", false},
+        {"garbage signature", archive, "c2lnbmF0dXJl", framework::kSignatureFailed},
+        {"signed by another key", archive, base64(fx.sign(archive, fx.other_key())), framework::kSignatureOtherKey},
+        {"trusted comment edited", archive, base64(edited), framework::kSignatureFailed},
+        {"archive changed after signing", archive + "x", base64(good_sig), framework::kSignatureFailed},
+        {"truncated archive", truncated, base64(fx.sign(truncated, kBuildKey)), "The update archive could not be read"},
+        {"entries leaving the folder", escaping, base64(fx.sign(escaping, kBuildKey)), "The update archive was refused"},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        std::string path = "/case" + std::to_string(n++) + ".tar.gz";
+        if (k.serve) server.put(path, k.body);
+        server.put("/latest.json", manifest("0.5.0", server.url(path), k.signature).dump(), "application/json");
+        Shell shell(server.url("/latest.json"), app_dir());
+        Result r = shell.t->call("download_and_install_update");
+        ASSERT_TRUE(r.is_err()) << k.name;
+        EXPECT_EQ(r.error().rfind(k.error, 0), 0u) << k.name << ": " << r.error();
+        EXPECT_EQ(shell.t->backend->restarts, 0) << k.name;
+        EXPECT_TRUE(shell.seen().empty()) << k.name;
+        expect_unchanged(k.name);
+        EXPECT_FALSE(fs::exists(install.parent_path() / "outside")) << k.name;
+    }
+    EXPECT_EQ(server.accepts().back(), "application/octet-stream");
+#endif
+}
+
+TEST_F(UpdaterTest, SignedReleaseIsInstalledInPlaceOfTheBundleAndRestarts) {
+#ifdef WEXLY_UPDATER_TEST_KEY_DIR
+    for (bool legacy_form : {false, true}) {
+        const std::string archive = fx.bundle_archive("0.5.0");
+        std::string sig = fx.sign(archive, kBuildKey);
+        if (legacy_form) {
+            fs::path data = fx.dir / "legacy";
+            write_text(data, archive);
+            ASSERT_EQ(sh("minisign -S -l -s " + kBuildKey.string() + " -m " + data.string()), 0);
+            sig = read_text(fs::path(data.string() + ".minisig"));
+        }
+        server.put("/release.tar.gz", archive);
+        server.put("/latest.json", manifest("0.5.0", server.url("/release.tar.gz"), base64(sig)).dump(),
+                   "application/json");
+        Shell shell(server.url("/latest.json"), app_dir());
+        Result r = shell.t->call("download_and_install_update");
+        EXPECT_TRUE(r.is_ok()) << r.error();
+        EXPECT_EQ(shell.t->backend->restarts, 1);
+        EXPECT_TRUE(shell.seen().empty());  // the install's own check sends no event
+        EXPECT_EQ(read_text(app_dir() / "version.txt"), "0.5.0");
+        EXPECT_EQ(read_text(app_dir() / "marker"), "new");
+        // Only the new bundle is left: no update or old folder beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(install), fs::directory_iterator()), 1);
+        write_text(app_dir() / "version.txt", "0.4.1");
+        fs::remove(app_dir() / "marker");
+    }
 #endif
 }
 

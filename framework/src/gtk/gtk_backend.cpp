@@ -6,6 +6,7 @@
 #include "gtk_menus.hpp"
 
 #include "framework/assets.hpp"
+#include "framework/process.hpp"
 #include "framework/headless.hpp"
 
 #include <unistd.h>
@@ -102,7 +103,8 @@ void GtkBackend::restart() {
     for (auto& a : options_.argv) args.push_back(a.data());
     args.push_back(nullptr);
     std::fflush(nullptr);
-    execv("/proc/self/exe", args.data());
+    // The path the program was started from: after an update it holds the new version.
+    execv(program_path().c_str(), args.data());
     std::perror("restart");
 }
 

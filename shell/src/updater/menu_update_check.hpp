@@ -7,7 +7,7 @@ namespace shell {
 
 // Starts `menu_update_check_task` on the task pool and drops its handle.
 // The task checks for updates; when there is none, or the check failed, it hands the dialog that
-// says so to the main thread (see set_update_dialog_presenter in updater.hpp).
+// says so to the main thread.
 void spawn_menu_update_check(framework::App& app);
 void menu_update_check_task(framework::App& app);
 

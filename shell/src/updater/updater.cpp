@@ -1,17 +1,12 @@
 #include "updater.hpp"
 
+#include "framework/services/dialog.hpp"
+
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 namespace shell {
 namespace {
-
-std::mutex presenter_mutex;
-UpdateDialogPresenter& presenter_slot() {
-    static UpdateDialogPresenter presenter;
-    return presenter;
-}
 
 // Builds an updater from the configuration and checks once.
 framework::Status check_once(App& app, std::optional<framework::Update>& update) {
@@ -67,22 +62,17 @@ std::optional<UpdateCheckDialog> update_check_dialog(const Result& check, const 
     return UpdateCheckDialog{"No updates available", "You're on the latest version (v" + version + ").", "info"};
 }
 
-void set_update_dialog_presenter(UpdateDialogPresenter presenter) {
-    std::lock_guard lock(presenter_mutex);
-    presenter_slot() = std::move(presenter);
-}
-
 void menu_update_check_task(App& app) {
     auto dialog = update_check_dialog(run_update_check(app), app.config().package.version);
     if (!dialog) return;
-    UpdateDialogPresenter presenter;
-    {
-        std::lock_guard lock(presenter_mutex);
-        presenter = presenter_slot();
-    }
-    if (!presenter) return;
-    // Handed to the main thread; the task does not wait for the user, and a failed hand-over is ignored.
-    (void)app.run_on_main([&app, presenter, d = *dialog] { presenter(app, d); });
+    auto* dialogs = app.service<framework::DialogService>();
+    if (!dialogs) return;
+    // Shown on the main thread; the task does not wait for the user, and a failed hand-over is ignored.
+    framework::MessageDialogOptions options;
+    options.title = dialog->title;
+    options.message = dialog->message;
+    options.kind = dialog->kind;
+    dialogs->message(app, std::move(options));
 }
 
 void spawn_menu_update_check(App& app) {

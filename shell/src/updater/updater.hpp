@@ -37,11 +37,6 @@ struct UpdateCheckDialog {
 };
 std::optional<UpdateCheckDialog> update_check_dialog(const Result& check, const std::string& version);
 
-// Shows a dialog of the menu's check on the main thread. Set by whoever owns native dialogs; unset,
-// the dialog is dropped.
-using UpdateDialogPresenter = std::function<void(App&, const UpdateCheckDialog&)>;
-void set_update_dialog_presenter(UpdateDialogPresenter presenter);
-
 // Commands.
 Result check_for_updates(App& app, const json& args);
 Result download_and_install_update(App& app, const json& args);
