@@ -57,6 +57,11 @@ void run(int argc, char** argv) {
     const std::string& release = release_name();
     auto reporter = std::make_shared<framework::ErrorReporter>(release, env("SENTRY_DSN"));
     // Without an active client an argument beginning "--crash-reporter-server" has no effect.
+    if (reporter->active()) {
+        // A companion copy of this program serves here and exits; failing to start one is harmless.
+        (void)framework::start_crash_reporter(argc, argv, reporter);
+        framework::capture_fatal_errors(reporter);
+    }
     auto builder = make_builder(reporter);
     framework::Config config = bundle::build_context_on_thread();
     std::unique_ptr<framework::App> app;

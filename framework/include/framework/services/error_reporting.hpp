@@ -4,9 +4,11 @@
 
 #include "framework/app.hpp"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace framework {
 
@@ -34,11 +36,40 @@ public:
     // Builds the report for a message; an inactive client returns nothing (the report is dropped).
     std::optional<json> capture_message(const std::string& message) const;
 
+    // The address reports are sent to: the destination's envelope ingest address.
+    std::string ingest_url() const;
+    // Sends a report, with files attached, to the destination; waits for the answer. Answers false
+    // for an inactive client or when the destination did not take it.
+    struct Attachment {
+        std::string filename;
+        std::string type;  // "event.minidump", "event.attachment"
+        std::string bytes;
+    };
+    bool send(const json& event, const std::vector<Attachment>& attachments = {}) const;
+    // A message report with its level ("error", "fatal" …), sent at once.
+    bool report_message(const std::string& message, const std::string& level = "error") const;
+    // A crash report carrying the dump written by the crash reporter.
+    bool report_minidump(const std::filesystem::path& dump) const;
+
 private:
     std::string release_;
     std::optional<Dsn> dsn_;
 };
 
 std::unique_ptr<Service> make_error_reporting_service(std::shared_ptr<ErrorReporter> reporter);
+
+// For an active client: an uncaught exception or a call of std::terminate sends one fatal report
+// before the process aborts (the crash reporter, when it runs, then writes the dump).
+void capture_fatal_errors(std::shared_ptr<ErrorReporter> reporter);
+
+// The crash reporter: a companion process, this same program started with
+// "--crash-reporter-server=<descriptor of the report channel>", that writes a dump of this process
+// when it crashes, into "Crashes" under the temporary directory, and hands the dump to the reporter.
+inline constexpr std::string_view kCrashReporterArgument = "--crash-reporter-server";
+std::filesystem::path crash_dump_folder();
+// When an argument begins with kCrashReporterArgument this process is the companion of another
+// one: it serves until that one is gone and exits with code 0 (never returns). Otherwise starts the
+// companion and connects to it; false when that failed (the program goes on without it).
+bool start_crash_reporter(int argc, char** argv, std::shared_ptr<ErrorReporter> reporter);
 
 }  // namespace framework
