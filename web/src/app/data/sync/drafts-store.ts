@@ -128,12 +128,13 @@ export class OfflineStoreCore {
     const account = this.account();
     if (!account) return;
     const all = await this.tables.all<StoredMutation>('mutations').catch(() => [] as StoredMutation[]);
-    for (const m of all.sort((a, b) => a.createdAt - b.createdAt)) {
-      if (m.accountId !== account) continue;
-      if (!m.endpoint.startsWith(this.env.apiBase + '/')) {
-        await this.tables.delete('mutations', m.id).catch(() => undefined);
-        continue;
-      }
+    const mine = all.filter((m) => m.accountId === account).sort((a, b) => a.createdAt - b.createdAt);
+    // Writes are replayed only to the service; anything else stored here is dropped unsent.
+    for (const m of mine) {
+      if (!m.endpoint.startsWith(this.env.apiBase + '/')) await this.tables.delete('mutations', m.id).catch(() => undefined);
+    }
+    for (const m of mine) {
+      if (!m.endpoint.startsWith(this.env.apiBase + '/')) continue;
       let status = 0;
       try {
         const headers: Record<string, string> = { 'Content-Type': 'application/json' };
