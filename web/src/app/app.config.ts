@@ -30,6 +30,7 @@ import { SERVICE_CONFIG_VALUE } from './config/service-config';
 import { I18n } from './i18n/i18n';
 import { CapDeepLink, DeepLink } from './native/deep-link.service';
 import { SESSION_STATE } from './shell/ports';
+import { provideStores } from './stores/provide-stores';
 import { onViewTransitionCreated } from './shell/view-transitions';
 import { provideTelemetry } from './telemetry/telemetry';
 
@@ -74,6 +75,7 @@ export const appConfig: ApplicationConfig = {
     ),
     provideHttpClient(withFetch(), withInterceptors([authInterceptor])),
     provideAnimationsAsync(),
+    ...provideStores(),
     { provide: AUTH_API_URL, useValue: SERVICE_CONFIG_VALUE.authBaseUrl },
     { provide: IDP_WEB_URL, useValue: SERVICE_CONFIG_VALUE.authWebUrl },
     { provide: AUTHZ_APP_ID, useValue: 'wexly' },

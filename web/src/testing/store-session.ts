@@ -1,7 +1,7 @@
 import { type HttpInterceptorFn, provideHttpClient, withFetch, withInterceptors } from '@angular/common/http';
 import { type EnvironmentProviders, type Provider, signal } from '@angular/core';
 import { provideRouter } from '@angular/router';
-import { of } from 'rxjs';
+import { type Observable, of } from 'rxjs';
 
 import { authInterceptor } from '../app/auth/auth.interceptor';
 import { AuthService } from '../app/auth/auth.service';
@@ -42,7 +42,7 @@ export class TestSession {
     this.logoutCalls++;
     this.user.set(null);
   }
-  logoutAll() {
+  logoutAll(): Observable<void> {
     this.logoutAllCalls++;
     this.user.set(null);
     return of(undefined);

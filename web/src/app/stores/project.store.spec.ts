@@ -3,6 +3,9 @@ import { TestBed } from '@angular/core/testing';
 import { type SentRequest, type ServiceTestbed, startServiceTestbed } from '../../testing/service-testbed';
 import { storeProviders, TestSession } from '../../testing/store-session';
 import { JOURNAL_ICON, ProjectStore, type ProjectView } from './project.store';
+import { FOLDER_SELECTION } from '../shell/ports';
+import { NOTE_WORKSPACE } from './note-store';
+import { provideStores } from './provide-stores';
 import type { Project } from './records';
 
 const ADA = 'ada@wexly.test';
@@ -149,7 +152,7 @@ describe('ProjectStore against the testbed', () => {
 });
 
 describe('ProjectStore selection', () => {
-  const projects: Project[] = [
+  const projectsFixture: Project[] = [
     { id: 'p1', name: 'One', color: null, description: null, folders: [{ id: 'f1', name: 'A', projectId: 'p1' }] },
     { id: 'p2', name: 'Two', color: null, description: null, folders: [{ id: 'f2', name: 'B', projectId: 'p2' }] },
   ];
@@ -158,7 +161,7 @@ describe('ProjectStore selection', () => {
   beforeEach(() => {
     TestBed.configureTestingModule({ providers: storeProviders({ apiBaseUrl: 'http://127.0.0.1:9/api' } as ServiceTestbed, new TestSession(), []) });
     store = TestBed.inject(ProjectStore);
-    store.projects.set(projects);
+    store.projects.set(projectsFixture);
     store.selectFolder('f2');
   });
   afterEach(() => TestBed.resetTestingModule());
@@ -177,6 +180,20 @@ describe('ProjectStore selection', () => {
   ])('%s', (_name, act, projectId, folderId, view) => {
     act();
     expect([store.selectedProjectId(), store.selectedFolderId(), store.activeView()]).toEqual([projectId, folderId, view]);
+  });
+
+  it('is what the note store and the frame read the workspace from', () => {
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({
+      providers: [...storeProviders({ apiBaseUrl: 'http://127.0.0.1:9/api' } as ServiceTestbed, new TestSession(), []), ...provideStores()],
+    });
+    const projects = TestBed.inject(ProjectStore);
+    const workspace = TestBed.inject(NOTE_WORKSPACE);
+    projects.projects.set([...projectsFixture, { id: 'j', name: 'Journal', color: null, description: null, icon: JOURNAL_ICON, folders: [{ id: 'jf', name: 'Journal', projectId: 'j' }] }]);
+    projects.selectFolder('f1');
+    expect([workspace.journalProjectId(), workspace.journalFolderIds(), workspace.selectedFolderId(), workspace.projectName('p2'), workspace.activeView()])
+      .toEqual(['j', ['jf'], 'f1', 'Two', 'folder']);
+    expect(TestBed.inject(FOLDER_SELECTION).selectedFolderId()).toBe('f1');
   });
 
   it('starts in the inbox with nothing selected', () => {
