@@ -1,5 +1,5 @@
 import { type HttpInterceptorFn, provideHttpClient, withFetch, withInterceptors } from '@angular/common/http';
-import { type EnvironmentProviders, type Provider, signal } from '@angular/core';
+import { Component, type EnvironmentProviders, type Provider, signal } from '@angular/core';
 import { provideRouter } from '@angular/router';
 import { type Observable, of } from 'rxjs';
 
@@ -56,6 +56,9 @@ export class TestSession {
   }
 }
 
+@Component({ template: '' })
+class BlankPage {}
+
 /** Providers for a store under test: the real HTTP client and interceptor against the testbed. */
 export function storeProviders(tb: ServiceTestbed, session: TestSession, sent: SentRequest[]): (Provider | EnvironmentProviders)[] {
   const base = tb.apiBaseUrl;
@@ -64,7 +67,7 @@ export function storeProviders(tb: ServiceTestbed, session: TestSession, sent: S
     return next(req);
   };
   return [
-    provideRouter([]),
+    provideRouter([{ path: '**', component: BlankPage }]),
     provideHttpClient(withFetch(), withInterceptors([recorder, authInterceptor])),
     { provide: SERVICE_CONFIG, useValue: { ...TEST_CONFIG, apiBaseUrl: base, authBaseUrl: base } },
     { provide: AuthService, useValue: session },

@@ -1,4 +1,5 @@
 import { TestBed } from '@angular/core/testing';
+import { Router } from '@angular/router';
 
 import { type SentRequest, type ServiceTestbed, startServiceTestbed } from '../../testing/service-testbed';
 import { storeProviders, TestSession } from '../../testing/store-session';
@@ -87,6 +88,16 @@ describe('ProjectStore against the testbed', () => {
 
     expect(store.projects().find((p) => p.id === project.id)?.folders.map((f) => f.id)).toEqual([folder.id]);
     expect([store.selectedProjectId(), store.selectedFolderId(), store.activeView()]).toEqual([null, null, 'all']);
+    expect(console.error).toHaveBeenCalledWith('Failed to delete project', expect.anything());
+  });
+
+  it('a deletion the service forbids ends on the access-required page with the project back, not in a hang', async () => {
+    const store = await signedInStore();
+    const project = (await store.createProject({ name: 'Shared with me' }))!;
+    await tb.fault({ method: 'DELETE', path: `/api/projects/${project.id}`, status: 403 });
+    expect(await store.deleteProject(project.id)).toBe(false);
+    expect(store.projects().some((p) => p.id === project.id)).toBe(true);
+    await vi.waitFor(() => expect(TestBed.inject(Router).url).toBe('/access-required?from=api'));
     expect(console.error).toHaveBeenCalledWith('Failed to delete project', expect.anything());
   });
 
