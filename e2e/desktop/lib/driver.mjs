@@ -148,6 +148,7 @@ export class DesktopSession {
     // The program inherited the driver's output pipes; let go of them.
     this.driver.stdout.destroy();
     this.driver.stderr.destroy();
-    rmSync(this.home, { recursive: true, force: true });
+    // The program may still be writing its caches for a moment after the session ends.
+    rmSync(this.home, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
