@@ -16,13 +16,17 @@ interface NodeFacilities {
   resolve(...parts: string[]): string;
   execPath: string;
   cwd(): string;
+  onExit(fn: () => void): void;
 }
 
 async function nodeFacilities(): Promise<NodeFacilities> {
   const load = (name: string) => import(/* @vite-ignore */ name);
   const [childProcess, fs, path] = await Promise.all([load('node:child_process'), load('node:fs'), load('node:path')]);
-  const proc = (globalThis as unknown as { process: { execPath: string; cwd(): string } }).process;
-  return { spawn: childProcess.spawn, existsSync: fs.existsSync, resolve: path.resolve, execPath: proc.execPath, cwd: () => proc.cwd() };
+  const proc = (globalThis as unknown as { process: { execPath: string; cwd(): string; once(e: 'exit', fn: () => void): void } }).process;
+  return {
+    spawn: childProcess.spawn, existsSync: fs.existsSync, resolve: path.resolve, execPath: proc.execPath,
+    cwd: () => proc.cwd(), onExit: (fn) => proc.once('exit', fn),
+  };
 }
 
 function base64Url(bytes: Uint8Array): string {
@@ -61,6 +65,8 @@ async function launch(): Promise<{ child: ChildLike; origin: string; users: { em
   if (!root) throw new Error('testbed/ not found beside web/');
   if (!node.existsSync(node.resolve(root, 'node_modules'))) throw new Error('the testbed is not installed: run npm ci in testbed/');
   const child = node.spawn(node.execPath, [node.resolve(root, 'bin/start-ephemeral')], { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] });
+  // A test run that ends without stopping it (a crash, an interrupt) still takes the testbed down.
+  node.onExit(() => child.kill('SIGTERM'));
   return new Promise((ok, fail) => {
     let buf = '';
     const timer = setTimeout(() => {
