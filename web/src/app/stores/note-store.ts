@@ -237,7 +237,8 @@ export class NoteStore {
   // ---- loading ---------------------------------------------------------------------------------
 
   async loadNotes(folderId?: string | null): Promise<void> {
-    await this.cache.ensureSynced().catch(() => undefined);
+    // The first use starts the pull from the service; the local copies show without waiting for it.
+    void this.cache.ensureSynced().catch(() => undefined);
     await this.cache.reload();
     const local = this.cache
       .notesSignal()

@@ -186,3 +186,34 @@ describe('folders cache', () => {
     expect(await watermark(db!, 'folders')).toBe(1);
   });
 });
+
+describe('page wiring', () => {
+  it('the injectable cache, outbox and queue build from the session service and follow offline mode', async () => {
+    const { TestBed } = await import('@angular/core/testing');
+    const { signal } = await import('@angular/core');
+    const { AuthService } = await import('../../auth/auth.service');
+    const { NetworkService } = await import('../../native/network.service');
+    const { CachedNotesService } = await import('./notes-cache');
+    const { Outbox } = await import('./outbox');
+    const { SYNC_ENV } = await import('./sync-session');
+    const offlineMode = signal(true);
+    TestBed.configureTestingModule({
+      providers: [
+        { provide: AuthService, useValue: { user: signal({ id: 'u1', companyId: 'c1' }), offlineMode, isNative: false, getAccessToken: () => null } },
+        { provide: NetworkService, useValue: { isOnline: signal(true), recheck: async () => true } },
+      ],
+    });
+    const env = TestBed.inject(SYNC_ENV);
+    expect(env.session.user()).toEqual({ id: 'u1', companyId: 'c1' });
+    expect(env.session.cookieSession()).toBe(true);
+    const outbox = TestBed.inject(Outbox);
+    const drain = vi.spyOn(outbox, 'drainAll').mockResolvedValue();
+    expect(TestBed.inject(CachedNotesService)).toBeTruthy();
+    TestBed.tick();
+    expect(drain).not.toHaveBeenCalled();
+    offlineMode.set(false);
+    TestBed.tick();
+    expect(drain).toHaveBeenCalled();
+    TestBed.resetTestingModule();
+  });
+});
