@@ -93,6 +93,9 @@ describe('desktop window', () => {
       noCmd: { ok: false, error: 'forbidden origin' },
       notText: { ok: false, error: 'invalid message: expected a JSON text' },
     });
+    assert.deepEqual(await s.runAsync(() => window.__DESKTOP_INTERNALS__.invoke()), {
+      error: 'invalid message: expected an object with a text `cmd`',
+    });
     assert.match((await s.invoke('event|emit', { event: 'x', payload: 'a'.repeat(70 * 1024 * 1024) })).error,
       /^invalid message: \d+ bytes is more than the 67108864 a message may carry$/);
   });
