@@ -3,7 +3,7 @@
 // XDG folders of its own in a temporary folder.
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -134,7 +134,27 @@ export class DesktopSession {
     return this.request('POST', this.session('/window/rect'), rect);
   }
 
+  // Process ids of everything the driver started (the program under test and its web processes).
+  programPids() {
+    const children = (pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(/\s+/).filter(Boolean).map(Number);
+      } catch {
+        return [];
+      }
+    };
+    const out = [];
+    const stack = children(this.driver.pid);
+    while (stack.length) {
+      const pid = stack.pop();
+      out.push(pid);
+      stack.push(...children(pid));
+    }
+    return out;
+  }
+
   async stop() {
+    const programs = this.programPids();
     if (this.id) {
       try {
         await this.request('DELETE', this.session(''));
@@ -142,6 +162,20 @@ export class DesktopSession {
         // the program may already be gone
       }
       this.id = null;
+    }
+    // The program ends with its session; one that does not is ended here.
+    const gone = () => programs.every((pid) => !existsSync(`/proc/${pid}`) ||
+      /^\S+ \S+ Z/.test(readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/\(.*\)/, 'x')));
+    try {
+      await until('the program to end', 10000, async () => gone());
+    } catch {
+      for (const pid of programs) {
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          // already gone
+        }
+      }
     }
     this.driver.kill();
     await new Promise((r) => (this.driver.exitCode !== null ? r() : this.driver.once('exit', r)));
