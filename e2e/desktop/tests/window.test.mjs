@@ -162,6 +162,11 @@ describe('desktop window', () => {
     assert.deepEqual(await s.invoke('window|is_visible'), { value: true });
     const rect = await s.windowRect();
     assert.deepEqual([rect.width, rect.height], [1200, 800]);
+    // It cannot be made smaller than 700 × 500.
+    await s.setWindowRect({ width: 300, height: 200 });
+    const small = await s.windowRect();
+    assert.deepEqual([small.width, small.height], [700, 500]);
+    await s.setWindowRect({ width: 1200, height: 800 });
     if (packed) await s.waitFor('the first screen', () => document.querySelector('app-root')?.children.length > 0);
     mkdirSync(artifacts, { recursive: true });
     await s.screenshot(join(artifacts, 'window.png'));
