@@ -48,6 +48,12 @@ struct ServiceCommand {
 // Wraps a plain function returning a Result as a command handler.
 ServiceCommand sync_command(CommandKind kind, std::function<Result(App&, const Invocation&)> fn);
 
+enum class RunEventKind { Ready, OpenedUrls, ExitRequested, Exit };
+struct RunEvent {
+    RunEventKind kind;
+    std::vector<std::string> urls;  // OpenedUrls
+};
+
 class Service {
 public:
     virtual ~Service() = default;
@@ -57,12 +63,8 @@ public:
     virtual void start(App&, const json& /*settings*/) {}
     // Commands the page may call (still subject to the capability).
     virtual std::map<std::string, ServiceCommand> commands() { return {}; }
-};
-
-enum class RunEventKind { Ready, OpenedUrls, ExitRequested, Exit };
-struct RunEvent {
-    RunEventKind kind;
-    std::vector<std::string> urls;  // OpenedUrls
+    // Every run event of the loop, on the main thread, before the application's run-event callback.
+    virtual void on_run_event(App&, const RunEvent&) {}
 };
 
 // The platform: event loop, main-thread queue and windows.
@@ -182,6 +184,7 @@ private:
     friend class AppBuilder;
     App() = default;
     void register_core_parts();
+    void run_event(const RunEvent& event);
 
     Config config_;
     AppDirs dirs_;

@@ -94,11 +94,16 @@ int App::run(RunEventHandler on_run_event) {
                 std::_Exit(1);
             }
         }
-        if (on_run_event_) on_run_event_(*this, RunEvent{RunEventKind::Ready, {}});
+        run_event(RunEvent{RunEventKind::Ready, {}});
     });
     loop_running_ = false;
-    if (on_run_event_) on_run_event_(*this, RunEvent{RunEventKind::Exit, {}});
+    run_event(RunEvent{RunEventKind::Exit, {}});
     return code;
+}
+
+void App::run_event(const RunEvent& event) {
+    for (auto& s : services_) s->on_run_event(*this, event);
+    if (on_run_event_) on_run_event_(*this, event);
 }
 
 void App::create_windows() {
@@ -258,9 +263,7 @@ void App::invoke(Invocation inv, bool local_page) {
 }
 
 void App::deliver_run_event(const RunEvent& event) {
-    auto deliver = [this, event] {
-        if (on_run_event_) on_run_event_(*this, event);
-    };
+    auto deliver = [this, event] { run_event(event); };
     if (on_main_thread()) deliver();
     else run_on_main(deliver);
 }

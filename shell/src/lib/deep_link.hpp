@@ -15,7 +15,6 @@
 namespace shell {
 
 inline constexpr const char* EVENT_DEEP_LINK = "wexly://deep-link";
-inline constexpr const char* EVENT_DEEP_LINK_NEW_URL = "deep-link://new-url";
 
 // Accepted callback URLs: the queue the page drains and the recent ones that count as repeats.
 // Every member takes the one lock, and only for the bookkeeping.

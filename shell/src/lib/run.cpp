@@ -5,10 +5,12 @@
 #include "dispatcher.hpp"
 #include "framework/platform.hpp"
 #include "framework/services/basic.hpp"
+#include "framework/services/deep_link.hpp"
 #include "framework/services/dialog.hpp"
 #include "framework/services/fs.hpp"
 #include "framework/services/global_shortcut.hpp"
 #include "framework/services/shell_open.hpp"
+#include "framework/services/single_instance.hpp"
 #include "framework/services/sql.hpp"
 #include "framework/services/system.hpp"
 #include "framework/services/updater.hpp"
@@ -22,7 +24,8 @@
 
 namespace shell {
 
-framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> reporter) {
+framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> reporter,
+                                   std::optional<framework::LaunchArgs> launch) {
     framework::AppBuilder builder;
     builder.manage(std::make_shared<DeepLinkState>());
     builder.service(framework::make_error_reporting_service(std::move(reporter)))
@@ -36,9 +39,9 @@ framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> rep
         .service(framework::make_named_service("store"))
         .service(framework::make_fs_service())
         .service(framework::make_global_shortcut_service())
-        .service(framework::make_named_service("deep-link"))
+        .service(std::make_unique<framework::DeepLinkService>(launch))
         .service(framework::make_updater_service())
-        .service(framework::make_named_service("single-instance"));
+        .service(std::make_unique<framework::SingleInstanceService>(on_second_instance, launch));
     builder.setup(setup_app).invoke_handler(dispatch_command);
     return builder;
 }
@@ -62,7 +65,7 @@ void run(int argc, char** argv) {
         (void)framework::start_crash_reporter(argc, argv, reporter);
         framework::capture_fatal_errors(reporter);
     }
-    auto builder = make_builder(reporter);
+    auto builder = make_builder(reporter, framework::LaunchArgs::of_process(argc, argv));
     framework::Config config = bundle::build_context_on_thread();
     std::unique_ptr<framework::App> app;
     try {

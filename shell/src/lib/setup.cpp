@@ -1,4 +1,6 @@
 #include "deep_link.hpp"
+#include "file_import/file_import.hpp"
+#include "framework/services/deep_link.hpp"
 #include "main_window.hpp"
 #include "menu/menu.hpp"
 #include "run.hpp"
@@ -29,7 +31,8 @@ framework::Status setup_app(framework::App& app) {
                                           : framework::Status::failure("the global-shortcut service is not registered");
     if (!grabbed.ok()) std::fprintf(stderr, "wexly-desktop: failed to register Cmd+Shift+N: %s\n", grabbed.error.c_str());
 
-    app.listen(EVENT_DEEP_LINK_NEW_URL, [&app](const framework::json& urls) { on_deep_link_urls(app, urls); });
+    app.listen(framework::EVENT_DEEP_LINK_NEW_URL,
+               [&app](const framework::json& urls) { on_deep_link_urls(app, urls); });
 
     framework::TrayConfig tray;
     tray.id = kTrayId;
@@ -38,7 +41,7 @@ framework::Status setup_app(framework::App& app) {
     tray.on_menu_event = on_tray_menu_event;
     if (auto st = menus.create_tray(std::move(tray)); !st.ok()) return st;
 
-    // The file-drop handler goes here, after the tray.
+    if (auto st = register_file_drop_handler(app); !st.ok()) return st;
 
     menus.set_activation_policy(framework::ActivationPolicy::Regular);
     return framework::Status::success();

@@ -1,0 +1,252 @@
+#include "framework/services/single_instance.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace framework {
+namespace {
+
+constexpr std::size_t kMaxMessage = 16 * 1024 * 1024;
+constexpr char kMagic[] = "WEXLY-HANDOVER-1\n";
+
+void put_u32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+bool get_u32(const std::string& in, std::size_t& pos, std::uint32_t& v) {
+    if (in.size() - pos < 4) return false;
+    v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[pos + i])) << (8 * i);
+    pos += 4;
+    return true;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool make_address(const std::filesystem::path& path, sockaddr_un& addr) {
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
+    return true;
+}
+
+void set_timeouts(int fd, int seconds) {
+    timeval tv{seconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool write_all(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads until the peer shuts its side down; false on error, time-out or an oversized message.
+bool read_to_end(int fd, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buf, static_cast<std::size_t>(n));
+        if (out.size() > kMaxMessage) return false;
+    }
+}
+
+// Holds an exclusive lock on a file beside the socket while an instance decides its role, so two
+// launches at once cannot both replace a stale socket.
+class ClaimLock {
+public:
+    explicit ClaimLock(const std::filesystem::path& socket) {
+        fd_ = ::open((socket.native() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~ClaimLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
+
+std::filesystem::path single_instance_socket_path(const std::string& identifier) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && std::filesystem::path(runtime).is_absolute())
+        return std::filesystem::path(runtime) / (identifier + ".sock");
+    auto dir = std::filesystem::temp_directory_path() / (identifier + "-" + std::to_string(::getuid()));
+    ::mkdir(dir.c_str(), 0700);
+    return dir / "instance.sock";
+}
+
+std::string encode_hand_over(const LaunchArgs& launch) {
+    std::string out = kMagic;
+    put_u32(out, static_cast<std::uint32_t>(launch.args.size()));
+    put_u32(out, static_cast<std::uint32_t>(launch.cwd.size()));
+    out += launch.cwd;
+    for (const auto& a : launch.args) {
+        put_u32(out, static_cast<std::uint32_t>(a.size()));
+        out += a;
+    }
+    return out;
+}
+
+std::optional<LaunchArgs> decode_hand_over(const std::string& in) {
+    std::size_t magic = sizeof kMagic - 1;
+    if (in.compare(0, magic, kMagic) != 0) return std::nullopt;
+    std::size_t pos = magic;
+    std::uint32_t count = 0, len = 0;
+    if (!get_u32(in, pos, count) || !get_u32(in, pos, len) || in.size() - pos < len) return std::nullopt;
+    LaunchArgs launch;
+    launch.cwd = in.substr(pos, len);
+    pos += len;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!get_u32(in, pos, len) || in.size() - pos < len) return std::nullopt;
+        launch.args.push_back(in.substr(pos, len));
+        pos += len;
+    }
+    if (pos != in.size()) return std::nullopt;
+    return launch;
+}
+
+Status hand_over(const std::filesystem::path& socket, const LaunchArgs& launch) {
+    sockaddr_un addr;
+    if (!make_address(socket, addr)) return Status::failure("socket path too long: " + socket.string());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Status::failure(errno_text());
+    set_timeouts(fd, 5);
+    Status st;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        st = Status::failure(errno_text());
+    } else if (!write_all(fd, encode_hand_over(launch))) {
+        st = Status::failure("hand-over failed: " + errno_text());
+    } else {
+        ::shutdown(fd, SHUT_WR);
+        // The running instance answers once it has taken the message.
+        std::string ack;
+        if (!read_to_end(fd, ack) || ack != "ok") st = Status::failure("the running instance did not answer");
+    }
+    ::close(fd);
+    return st;
+}
+
+SingleInstanceService::SingleInstanceService(SecondInstanceHandler handler, std::optional<LaunchArgs> launch)
+    : handler_(std::move(handler)), launch_(std::move(launch)) {}
+
+SingleInstanceService::~SingleInstanceService() { stop(); }
+
+void SingleInstanceService::start(App& app, const json&) {
+    if (!launch_) return;
+    std::string error;
+    auto path = single_instance_socket_path(app.config().package.identifier);
+    switch (claim(app, path, *launch_, error)) {
+    case Claim::Primary:
+        break;
+    case Claim::HandedOver:
+        std::fflush(nullptr);
+        std::_Exit(0);
+    case Claim::Failed:
+        std::fprintf(stderr, "[single-instance] %s; running without the single-instance lock\n", error.c_str());
+        break;
+    }
+}
+
+SingleInstanceService::Claim SingleInstanceService::claim(App& app, const std::filesystem::path& socket,
+                                                          const LaunchArgs& launch, std::string& error) {
+    sockaddr_un addr;
+    if (!make_address(socket, addr)) {
+        error = "socket path too long: " + socket.string();
+        return Claim::Failed;
+    }
+    ClaimLock lock(socket);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = "socket: " + errno_text();
+        return Claim::Failed;
+    }
+    auto bind_and_listen = [&] {
+        return ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 16) == 0;
+    };
+    if (!bind_and_listen()) {
+        if (errno != EADDRINUSE) {
+            error = "bind " + socket.string() + ": " + errno_text();
+            ::close(fd);
+            return Claim::Failed;
+        }
+        if (hand_over(socket, launch).ok()) {
+            ::close(fd);
+            return Claim::HandedOver;
+        }
+        // Nobody listens: the socket of an instance that crashed.
+        ::unlink(socket.c_str());
+        if (!bind_and_listen()) {
+            error = "bind " + socket.string() + ": " + errno_text();
+            ::close(fd);
+            return Claim::Failed;
+        }
+    }
+    ::chmod(socket.c_str(), 0600);
+    listen_fd_ = fd;
+    socket_path_ = socket;
+    listener_ = std::thread([this, &app] { serve(app); });
+    return Claim::Primary;
+}
+
+void SingleInstanceService::serve(App& app) {
+    for (;;) {
+        int conn = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (conn < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return;  // the listening socket was shut down
+        }
+        ucred peer{};
+        socklen_t len = sizeof peer;
+        bool same_user = ::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == ::getuid();
+        set_timeouts(conn, 5);
+        std::string message;
+        std::optional<LaunchArgs> launch;
+        if (same_user && read_to_end(conn, message)) launch = decode_hand_over(message);
+        if (launch) write_all(conn, "ok");
+        ::close(conn);
+        if (!launch) continue;
+        app.spawn([this, &app, launch = std::move(*launch)] {
+            if (handler_) handler_(app, launch.args, launch.cwd);
+        });
+    }
+}
+
+void SingleInstanceService::stop() {
+    if (listen_fd_ < 0) return;
+    ::shutdown(listen_fd_, SHUT_RDWR);
+    if (listener_.joinable()) listener_.join();
+    ::close(listen_fd_);
+    listen_fd_ = -1;
+    ::unlink(socket_path_.c_str());
+}
+
+void SingleInstanceService::on_run_event(App&, const RunEvent& event) {
+    if (event.kind == RunEventKind::Exit) stop();
+}
+
+}  // namespace framework
