@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using framework::json;
 
+using testing::ScopedEnv;
 using testing::TempDir;
 
 // Collects the payloads of one event, heard natively.
@@ -99,9 +100,9 @@ TEST(SecondInstance, OnlyTheProgramPathBringsTheWindowForward) {
 // A shell built as the program builds it, with its launch arguments and its own runtime folder.
 struct LaunchedShell {
     TempDir runtime;
+    ScopedEnv env{"XDG_RUNTIME_DIR", runtime.root.string()};
     std::unique_ptr<framework::TestApp> t;
     explicit LaunchedShell(std::vector<std::string> args) {
-        setenv("XDG_RUNTIME_DIR", runtime.root.c_str(), 1);
         auto reporter = std::make_shared<framework::ErrorReporter>("wexly-desktop@0.4.1", std::nullopt);
         auto builder = make_builder(reporter, framework::LaunchArgs{std::move(args), fs::current_path().string()});
         t = std::make_unique<framework::TestApp>(std::move(builder), bundle::build_app_context(), on_run_event);
@@ -155,6 +156,32 @@ TEST(SecondLaunch, TheProgramHandsItsArgumentsToTheRunningInstanceAndEnds) {
     EXPECT_EQ(page_links(), (std::vector<json>{json{{"url", url}}}));
     EXPECT_EQ(s.t->call("drain_deep_links").value(), json::array({url}));
     EXPECT_EQ(s.t->call("drain_deep_links").value(), json::array());
+}
+
+// The desktop's own road: the installed entry makes the program the handler of the callback scheme,
+// so opening a callback link starts it a second time and that launch hands the link over.
+TEST(SecondLaunch, OpeningACallbackLinkThroughTheDesktopEntryReachesTheRunningInstance) {
+    TempDir xdg;
+    ScopedEnv data("XDG_DATA_HOME", (xdg.root / "data").string());
+    ScopedEnv config("XDG_CONFIG_HOME", (xdg.root / "config").string());
+    std::string install = std::string(WEXLY_SHELL_TEST_DIR "/../../scripts/install-desktop-entry ") +
+                          WEXLY_DESKTOP_BINARY + " >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+    std::ifstream entry(xdg.root / "data/applications/wexly-desktop.desktop");
+    std::string text((std::istreambuf_iterator<char>(entry)), {});
+
+    LaunchedShell s({"wexly-desktop"});
+    // Every scheme the configuration names is registered by the entry.
+    for (const auto& scheme : s.t->app->service<framework::DeepLinkService>()->schemes())
+        EXPECT_NE(text.find("x-scheme-handler/" + scheme + ";"), std::string::npos) << scheme;
+    EXPECT_NE(text.find("x-scheme-handler/wexly;"), std::string::npos);
+
+    Heard links(*s.t->app, EVENT_DEEP_LINK);
+    const std::string url = "wexly://callback?code=desktop";
+    ASSERT_EQ(std::system(("gio open '" + url + "'").c_str()), 0);
+    ASSERT_TRUE(links.wait());
+    EXPECT_EQ(links.all(), (std::vector<json>{json{{"url", url}}}));
+    EXPECT_EQ(s.t->call("drain_deep_links").value(), json::array({url}));
 }
 
 }  // namespace
