@@ -4,7 +4,7 @@
 // the time to first render (first contentful paint) from a warm server, median of several runs, next to a blank
 // page served the same way as the baseline.
 //
-//   node bench/frontend/run.mjs [--runs N] [--pages /,/dashboard]
+//   node bench/frontend/run.mjs [--runs N] [--pages /,/docs]
 //
 // Needs `npm run build` in web/ and `npm ci` in e2e/browser (for Playwright; no browser is downloaded).
 import { createRequire } from 'node:module';
@@ -26,7 +26,7 @@ const opt = (name, fallback) => {
   return i >= 0 ? args[i + 1] : fallback;
 };
 const runs = Number(opt('--runs', '7'));
-const pages = opt('--pages', '/,/dashboard').split(',');
+const pages = opt('--pages', '/,/docs').split(',');
 const BUDGET_KB = 350;
 const RENDER_BUDGET_MS = 1000;
 

@@ -25,6 +25,11 @@ export function startStaticServer(root, port = 0, host = '127.0.0.1') {
   const server = createServer(async (req, res) => {
     try {
       const path = decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname);
+      if (path.startsWith('/api/')) {
+        // No back end here: service calls fail plainly rather than getting the entry page.
+        res.writeHead(404, { 'content-type': 'text/plain' }).end('no back end');
+        return;
+      }
       let file = normalize(join(base, path));
       if (file !== base && !file.startsWith(base + sep)) file = join(base, 'index.html');
       let info = await stat(file).catch(() => null);
