@@ -277,7 +277,17 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
     if (top !== undefined && (settledOutboxId === undefined || top > settledOutboxId)) return;
     const s = this.spec.upsert(row);
     await db.exec(s.sql, s.params);
-    await this.reload();
+    this.putInList(row, user);
+  }
+
+  /** Puts one written row into the in-memory list (newest first), or takes it out when it is gone or not the user's. */
+  protected putInList(row: T, user: string): void {
+    this.rows.update((list) => {
+      const rest = list.filter((r) => r.id !== row.id);
+      if (row.deletedAt !== null || row.userId !== user) return rest;
+      const at = rest.findIndex((r) => r.updatedAt <= row.updatedAt);
+      return at < 0 ? [...rest, row] : [...rest.slice(0, at), row, ...rest.slice(at)];
+    });
   }
 
   protected async deleteRow(id: string): Promise<void> {
