@@ -132,6 +132,24 @@ describe('outbox back-off', () => {
 });
 
 describe('outbox triggers', () => {
+  it('a refused row is pushed again by a timer at its back-off, with no other trigger', async () => {
+    const { service, clock, outbox } = await setup();
+    service.next.push({ status: 503, body: 'busy' });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      await outbox.enqueue('notes', 'a', 'update', { title: 'T', client_updated_at: 1 });
+      await outbox.idle();
+      await vi.waitFor(() => expect(vi.getTimerCount()).toBe(1));
+      clock.now += 1_000;
+      vi.advanceTimersByTime(1_000);
+      await vi.waitFor(() => expect(service.pushes).toHaveLength(2));
+      await outbox.idle();
+      await vi.waitFor(() => expect(outbox.pendingCount()).toBe(0));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('an enqueue during a drain causes exactly one more pass', async () => {
     const { service, outbox } = await setup();
     outbox.setBrowserOnline(false);
