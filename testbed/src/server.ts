@@ -17,7 +17,7 @@ const ALLOWED_HEADERS = 'Authorization, Content-Type, Accept, X-CSRF-Token';
 const ALLOWED_METHODS = 'GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS';
 const LOCAL_ORIGIN = /^https?:\/\/(localhost|127\.0\.0\.1|\[::1\])(:\d{1,5})?$/;
 /** Paths that belong to the stand-ins; everything else may be the front end. */
-const SERVER_PREFIXES = ['/api/', '/oauth/', '/__testbed/', '/json/'];
+const SERVER_PREFIXES = ['/api/', '/oauth/', '/__testbed/', '/json/', '/updates/'];
 
 export function corsOriginAllowed(origin: string): boolean {
   return origin === 'desktop://localhost' || LOCAL_ORIGIN.test(origin);
@@ -50,6 +50,14 @@ export async function startTestbed(settings: Settings): Promise<Testbed> {
     const fields = (q.get('fields') ?? 'countryCode').split(',');
     return fields.includes('countryCode') ? { countryCode: settings.countryCode } : {};
   };
+  // The update server: a release manifest naming the version this build already runs, so the
+  // desktop's check finds nothing to install.
+  router.get('/updates/latest.json', () => ({
+    version: '0.4.1',
+    notes: null,
+    pub_date: new Date(tb.now()).toISOString(),
+    platforms: {},
+  }));
   identityRoutes(tb, router);
   bffRoutes(tb, router);
   noteRoutes(tb, router);

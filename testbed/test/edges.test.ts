@@ -158,3 +158,16 @@ describe('front end and geolocation', () => {
     assert.equal(res.headers.get('access-control-allow-origin'), 'desktop://localhost');
   });
 });
+
+describe('update server', () => {
+  const { tb } = useTestbed();
+
+  it('answers a release manifest for the running version', async () => {
+    const res = await fetch(`${tb().origin}/updates/latest.json`, { headers: { Accept: 'application/json' } });
+    assert.equal(res.status, 200);
+    const manifest = await res.json();
+    assert.equal(manifest.version, '0.4.1');
+    assert.deepEqual(manifest.platforms, {});
+    assert.ok(!Number.isNaN(Date.parse(manifest.pub_date)));
+  });
+});
