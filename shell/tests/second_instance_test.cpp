@@ -46,6 +46,7 @@ struct Heard {
 TEST(SecondInstance, CallbackUrlsToDeepLinksExistingPathsToOneImport) {
     TempDir d;
     std::ofstream(d.root / "note.md") << "# note";
+    std::ofstream(d.root / "from files.md") << "# opened in the file manager";
     auto t = testing::make_shell_app();
     Heard dropped(*t->app, EVENT_FILES_DROPPED);
     Heard links(*t->app, EVENT_DEEP_LINK);
@@ -57,15 +58,18 @@ TEST(SecondInstance, CallbackUrlsToDeepLinksExistingPathsToOneImport) {
     const std::string url = "wexly://callback?code=2nd";
     t->app->spawn([&] {
         on_second_instance(*t->app, {"/usr/bin/wexly-desktop", url, (d.root / "note.md").string(),
-                                     (d.root / "missing.md").string(), "WEXLY://CALLBACK"},
+                                     (d.root / "missing.md").string(), "WEXLY://CALLBACK",
+                                     "file://" + (d.root / "from%20files.md").string(),
+                                     "file://remote.host/share/x.md"},
                            "/elsewhere");
     });
     ASSERT_TRUE(dropped.wait());
     ASSERT_TRUE(links.wait());
     t->app->drain_tasks();
     auto files = dropped.all()[0]["files"];
-    ASSERT_EQ(files.size(), 1u);
+    ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0]["name"], "note.md");
+    EXPECT_EQ(files[1]["name"], "from files.md");
     EXPECT_EQ(links.all(), (std::vector<json>{json{{"url", url}}}));
     auto ops = t->on_main([&] { return t->window()->operations; });
     ASSERT_GE(ops.size(), 3u);

@@ -1,4 +1,5 @@
 #include "deep_link.hpp"
+#include "url_text.hpp"
 
 #include "file_import/file_import.hpp"
 #include "main_window.hpp"
@@ -102,12 +103,19 @@ void on_second_instance(framework::App& app, const std::vector<std::string>& arg
             continue;
         }
         if (arg.empty()) continue;
+        // The desktop entry hands files opened from the file manager over as file URLs.
+        std::filesystem::path path = arg;
+        if (auto url = normalize_url_text(arg); url && is_file_url(*url)) {
+            auto local = file_url_to_path(*url);
+            if (!local) continue;
+            path = *local;
+        }
         std::error_code ec;
-        auto status = std::filesystem::symlink_status(arg, ec);
+        auto status = std::filesystem::symlink_status(path, ec);
         if (ec || !std::filesystem::exists(status)) continue;
         // Relative paths are taken against this instance's own working directory.
-        auto absolute = std::filesystem::absolute(arg, ec);
-        paths.push_back(ec ? std::filesystem::path(arg) : absolute);
+        auto absolute = std::filesystem::absolute(path, ec);
+        paths.push_back(ec ? path : absolute);
     }
     if (!paths.empty()) handle_opened_files(app, std::move(paths));
 }
