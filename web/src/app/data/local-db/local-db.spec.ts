@@ -1,78 +1,18 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
 import { DESKTOP_CONNECTION, DesktopLocalDb } from './desktop-adapter';
+import schema from './schema.json';
 import { LocalDb, localDbPlatform } from './local-db';
 import { MIGRATIONS, runMigrations } from './migrations';
 import { fakeShell, fakeWorker, memoryDb, type MemoryDb, type ShellCall } from './sqlite-test-support';
 import type { LocalDbAdapter, Migration, MigrationOutcome } from './types';
 import { WebLocalDb } from './web-adapter';
 
-/** The schema after all migrations: every table's columns and every index, as SQLite reports them. */
-const SCHEMA: Record<string, { columns: [string, string, number, string | null, number][]; indexes: string[] }> = {
-  notes: {
-    columns: [
-      ['id', 'TEXT', 0, null, 1],
-      ['user_id', 'TEXT', 1, null, 0],
-      ['folder_id', 'TEXT', 0, null, 0],
-      ['title', 'TEXT', 1, null, 0],
-      ['content', 'TEXT', 1, null, 0],
-      ['is_pinned', 'INTEGER', 1, '0', 0],
-      ['is_trashed', 'INTEGER', 1, '0', 0],
-      ['tags', 'TEXT', 0, null, 0],
-      ['version_hash', 'TEXT', 0, null, 0],
-      ['created_at', 'INTEGER', 1, null, 0],
-      ['updated_at', 'INTEGER', 1, null, 0],
-      ['deleted_at', 'INTEGER', 0, null, 0],
-    ],
-    indexes: ['notes_folder', 'notes_not_trashed', 'notes_user_updated', 'sqlite_autoindex_notes_1'],
-  },
-  folders: {
-    columns: [
-      ['id', 'TEXT', 0, null, 1],
-      ['user_id', 'TEXT', 1, null, 0],
-      ['parent_id', 'TEXT', 0, null, 0],
-      ['name', 'TEXT', 1, null, 0],
-      ['color', 'TEXT', 0, null, 0],
-      ['created_at', 'INTEGER', 1, null, 0],
-      ['updated_at', 'INTEGER', 1, null, 0],
-      ['deleted_at', 'INTEGER', 0, null, 0],
-    ],
-    indexes: ['folders_user_updated', 'sqlite_autoindex_folders_1'],
-  },
-  outbox: {
-    columns: [
-      ['id', 'INTEGER', 0, null, 1],
-      ['table_name', 'TEXT', 1, null, 0],
-      ['row_id', 'TEXT', 1, null, 0],
-      ['op', 'TEXT', 1, null, 0],
-      ['payload', 'TEXT', 1, null, 0],
-      ['attempts', 'INTEGER', 1, '0', 0],
-      ['last_error', 'TEXT', 0, null, 0],
-      ['synced_at', 'INTEGER', 0, null, 0],
-      ['created_at', 'INTEGER', 1, null, 0],
-      ['last_attempted_at', 'INTEGER', 0, null, 0],
-      ['account_id', 'TEXT', 0, null, 0],
-      ['company_id', 'TEXT', 0, null, 0],
-    ],
-    indexes: ['outbox_owner_pending', 'outbox_pending'],
-  },
-  sync_state: {
-    columns: [
-      ['table_name', 'TEXT', 1, null, 1],
-      ['user_id', 'TEXT', 1, null, 2],
-      ['last_synced_at', 'INTEGER', 1, '0', 0],
-    ],
-    indexes: ['sqlite_autoindex_sync_state_1'],
-  },
-  auth_snapshot: {
-    columns: [
-      ['key', 'TEXT', 0, null, 1],
-      ['value', 'TEXT', 1, null, 0],
-      ['updated_at', 'INTEGER', 1, null, 0],
-    ],
-    indexes: ['sqlite_autoindex_auth_snapshot_1'],
-  },
-};
+/** The schema after all migrations, as SQLite reports it (shared with the desktop end-to-end check). */
+const SCHEMA = Object.fromEntries(Object.entries(schema).filter(([table]) => !table.startsWith('_'))) as Record<
+  string,
+  { columns: [string, string, number, string | null, number][]; indexes: string[] }
+>;
 
 async function expectSchema(db: MemoryDb): Promise<void> {
   const tables = db.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
