@@ -26,7 +26,7 @@ export const routes: Routes = [
   pending('voice-notes', 'Voice notes', 'Record a voice note and get its transcription.', { canActivate: [authGuard] }),
   pending('voice-notes/history', 'Voice note history', 'Earlier recordings and their transcriptions.', { canActivate: [authGuard] }),
   pending('shared', 'Shared with me', 'Notes and projects other people share with you.', { canActivate: [authGuard] }),
-  pending('sync', 'Sync', 'The state of the local copy and the changes waiting to be sent.', { canActivate: [authGuard] }),
+  { path: 'sync', loadComponent: () => import('./pages/(app)/sync.page').then((m) => m.SyncPage), canActivate: [authGuard] },
   pending('oauth-consent', 'Authorise access', 'Let an application reach your notes.', { canActivate: [authGuard] }),
 
   // (auth)
