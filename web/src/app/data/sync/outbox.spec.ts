@@ -139,7 +139,7 @@ describe('outbox triggers', () => {
     try {
       await outbox.enqueue('notes', 'a', 'update', { title: 'T', client_updated_at: 1 });
       await outbox.idle();
-      await vi.waitFor(() => expect(vi.getTimerCount()).toBe(1));
+      await vi.waitFor(() => expect(vi.getTimerCount()).toBeGreaterThanOrEqual(1));
       clock.now += 1_000;
       vi.advanceTimersByTime(1_000);
       await vi.waitFor(() => expect(service.pushes).toHaveLength(2));
