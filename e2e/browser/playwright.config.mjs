@@ -21,5 +21,7 @@ export default defineConfig({
       args: asRoot ? ['--no-sandbox'] : [],
     },
     screenshot: 'only-on-failure',
+    // The offline worker would answer requests that page.route() means to intercept; its own tests allow it.
+    serviceWorkers: 'block',
   },
 });

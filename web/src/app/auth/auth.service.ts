@@ -2,6 +2,7 @@ import { computed, effect, inject, Injectable, signal, untracked } from '@angula
 import { Router } from '@angular/router';
 import { from, type Observable } from 'rxjs';
 
+import { purgeOfflineCaches } from '../../sw/cache-rules';
 import { SERVICE_CONFIG } from '../config/service-config';
 import { NetworkService } from '../native/network.service';
 import { runtimeKind } from '../native/runtime';
@@ -727,6 +728,7 @@ export class AuthService {
     this.setUser(null);
     this.claimsState.set(null);
     this.errorState.set(null);
+    await purgeOfflineCaches();
     navigatePage(target);
   }
 }

@@ -1,3 +1,4 @@
+import { purgeOfflineCaches } from '../../sw/cache-rules';
 import { localDb } from '../data/local-db/local-db';
 import type { LocalDbAdapter } from '../data/local-db/types';
 import { parseSnapshot, type SessionUser } from './session-user';
@@ -126,6 +127,7 @@ export async function wipeLocalUserData(): Promise<void> {
       console.warn(CACHE_FAILURE_LOG[kind], e);
     }
   }
+  await purgeOfflineCaches();
 }
 
 /**

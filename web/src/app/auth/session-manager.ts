@@ -1,5 +1,6 @@
 import { computed, inject, Injectable, signal } from '@angular/core';
 
+import { purgeOfflineCaches } from '../../sw/cache-rules';
 import { SERVICE_CONFIG } from '../config/service-config';
 import { BFF_LOGIN, currentPathAndQuery, navigatePage, readCookie, readHostCsrfCookie } from './web-session';
 
@@ -184,6 +185,8 @@ export class SessionManager {
         }
         throw new Error(message || `Switch failed (${res.status})`);
       }
+      // The offline copies belong to the account being left.
+      await purgeOfflineCaches();
       return 'ok';
     } finally {
       this.isSwitching.set(false);
