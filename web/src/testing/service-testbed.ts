@@ -151,3 +151,23 @@ export interface SentRequest {
   path: string;
   body: unknown;
 }
+
+/**
+ * One testbed for a spec file: started before its tests, emptied again before each test, stopped after them.
+ * The answer stands for the running testbed.
+ */
+export function useServiceTestbed(): ServiceTestbed {
+  let current: ServiceTestbed | undefined;
+  beforeAll(async () => {
+    current = await startServiceTestbed();
+  }, 90_000);
+  afterAll(async () => current?.stop());
+  beforeEach(async () => current?.reset());
+  return new Proxy({} as ServiceTestbed, {
+    get(_, key) {
+      if (!current) throw new Error('the testbed is not running');
+      const value = (current as unknown as Record<string | symbol, unknown>)[key];
+      return typeof value === 'function' ? value.bind(current) : value;
+    },
+  });
+}

@@ -1,21 +1,15 @@
 import { TestBed } from '@angular/core/testing';
 
-import { type SentRequest, type ServiceTestbed, startServiceTestbed } from '../../testing/service-testbed';
+import { type SentRequest, useServiceTestbed } from '../../testing/service-testbed';
 import { storeProviders, TestSession } from '../../testing/store-session';
 import { type AppNotification, NotificationStore } from './notification.store';
 
 describe('NotificationStore against the testbed', () => {
-  let tb: ServiceTestbed;
+  const tb = useServiceTestbed();
   let session: TestSession;
   let store: NotificationStore;
 
-  beforeAll(async () => {
-    tb = await startServiceTestbed();
-  }, 90_000);
-  afterAll(async () => tb?.stop());
-
   beforeEach(async () => {
-    await tb.reset();
     session = new TestSession();
     await session.signInAs(tb, 'ada@wexly.test');
     vi.spyOn(console, 'error').mockImplementation(() => undefined);

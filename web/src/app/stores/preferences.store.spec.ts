@@ -1,6 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 
-import { type SentRequest, type ServiceTestbed, startServiceTestbed } from '../../testing/service-testbed';
+import { type SentRequest, useServiceTestbed } from '../../testing/service-testbed';
 import { storeProviders, TestSession } from '../../testing/store-session';
 import { contentMaxWidthOf, DEFAULT_PREFERENCES, PREFERENCES_CHANNEL, PreferencesStore, THEME_STORAGE_KEY } from './preferences.store';
 
@@ -27,17 +27,11 @@ const root = () => document.documentElement;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 describe('PreferencesStore against the testbed', () => {
-  let tb: ServiceTestbed;
+  const tb = useServiceTestbed();
   let session: TestSession;
   let sent: SentRequest[];
 
-  beforeAll(async () => {
-    tb = await startServiceTestbed();
-  }, 90_000);
-  afterAll(async () => tb?.stop());
-
   beforeEach(async () => {
-    await tb.reset();
     session = new TestSession();
     await session.signInAs(tb, 'ada@wexly.test');
     sent = [];

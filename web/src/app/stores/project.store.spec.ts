@@ -1,7 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { Router } from '@angular/router';
 
-import { type SentRequest, type ServiceTestbed, startServiceTestbed } from '../../testing/service-testbed';
+import { type SentRequest, type ServiceTestbed, useServiceTestbed } from '../../testing/service-testbed';
 import { storeProviders, TestSession } from '../../testing/store-session';
 import { JOURNAL_ICON, ProjectStore, type ProjectView } from './project.store';
 import { FOLDER_SELECTION } from '../shell/ports';
@@ -13,17 +13,11 @@ const ADA = 'ada@wexly.test';
 const GRACE = 'grace@wexly.test';
 
 describe('ProjectStore against the testbed', () => {
-  let tb: ServiceTestbed;
+  const tb = useServiceTestbed();
   let session: TestSession;
   let sent: SentRequest[];
 
-  beforeAll(async () => {
-    tb = await startServiceTestbed();
-  }, 90_000);
-  afterAll(async () => tb?.stop());
-
   beforeEach(async () => {
-    await tb.reset();
     session = new TestSession();
     sent = [];
     TestBed.configureTestingModule({ providers: storeProviders(tb, session, sent) });
