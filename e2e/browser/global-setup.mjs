@@ -10,7 +10,8 @@ import { startStaticServer } from './static-server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const repo = resolve(here, '../..');
-const dist = join(repo, 'web/dist');
+// WEXLY_WEB_DIST points the suite at another build of the front end (a build folder of one's own).
+const dist = process.env.WEXLY_WEB_DIST ? resolve(process.env.WEXLY_WEB_DIST) : join(repo, 'web/dist');
 
 /** The testbed's seeded accounts get passwords chosen here, so that the sign-in tests can use them. */
 const BUILT_ISSUER = 'http://127.0.0.1:4290';
