@@ -62,5 +62,14 @@ export function guestGuard(options: GuestGuardOptions | string = {}): CanActivat
   };
 }
 
-/** The start page. Its rules belong to the start page itself. */
-export const homeGuard: CanActivateFn = () => true;
+/**
+ * The start page. A plain browser shows it; the desktop and iOS editions never do: once the start-up check has
+ * finished (at most 3 s) they go on to the workspace or to the sign-in.
+ */
+export const homeGuard: CanActivateFn = async () => {
+  const auth = inject(AuthService);
+  const router = inject(Router);
+  if (!auth.isNative) return true;
+  await waitForSsoChecked(auth);
+  return router.parseUrl(auth.isAuthenticated() ? '/dashboard' : '/login');
+};
