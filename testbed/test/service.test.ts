@@ -143,6 +143,16 @@ describe('Wexly service', () => {
     assert.equal((await ada.get('/api/notes/search?q=x')).headers.get('x-total-count'), '0');
   });
 
+  it('keeps its full-text index in step with edits, and still finds folder names and two-letter terms', async () => {
+    const ids = (r: { body: Array<{ id: string }> }) => r.body.map((h) => h.id);
+    await ada.put(`/api/notes/${ADA_FOLDER_NOTE}`, { title: 'Analytical engine', content: 'Cards drive the mill.' });
+    assert.deepEqual(ids(await ada.get('/api/notes/search?q=weaves')), []);
+    assert.deepEqual(ids(await ada.get('/api/notes/search?q=MILL%20cards')), [ADA_FOLDER_NOTE]);
+    // "Ideas" is only the folder's name; "mi" is too short for the index and is matched by the scan.
+    assert.deepEqual(ids(await ada.get('/api/notes/search?q=ideas%20mill')), [ADA_FOLDER_NOTE]);
+    assert.ok(ids(await ada.get('/api/notes/search?q=mi')).includes(ADA_FOLDER_NOTE));
+  });
+
   it('keeps projects with their folders, and one journal', async () => {
     const made = await ada.post('/api/projects', { name: 'Research', color: 'green', description: null, template: null });
     assert.equal(made.status, 201);

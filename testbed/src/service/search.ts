@@ -98,6 +98,56 @@ function intParam(c: Ctx, name: string, dflt: number, max: number): number {
   return Math.min(Number(raw), max);
 }
 
+const indexed = new WeakSet<object>();
+
+/**
+ * A trigram full-text index over titles, contents and tags, kept in step with the notes table by triggers. Trigrams
+ * match any contained text of three characters or more, case-insensitively, which is what the search's terms need.
+ */
+function ensureSearchIndex(db: Context['db']): void {
+  if (indexed.has(db)) return;
+  const exists = db.prepare("SELECT 1 FROM sqlite_master WHERE name = 'notes_fts'").get();
+  db.exec(`
+    CREATE VIRTUAL TABLE IF NOT EXISTS notes_fts USING fts5(
+      title, content, tags, content='notes', content_rowid='rowid', tokenize='trigram');
+    CREATE TRIGGER IF NOT EXISTS notes_fts_insert AFTER INSERT ON notes BEGIN
+      INSERT INTO notes_fts(rowid, title, content, tags) VALUES (new.rowid, new.title, new.content, coalesce(new.tags, ''));
+    END;
+    CREATE TRIGGER IF NOT EXISTS notes_fts_delete AFTER DELETE ON notes BEGIN
+      INSERT INTO notes_fts(notes_fts, rowid, title, content, tags)
+        VALUES ('delete', old.rowid, old.title, old.content, coalesce(old.tags, ''));
+    END;
+    CREATE TRIGGER IF NOT EXISTS notes_fts_update AFTER UPDATE OF title, content, tags ON notes BEGIN
+      INSERT INTO notes_fts(notes_fts, rowid, title, content, tags)
+        VALUES ('delete', old.rowid, old.title, old.content, coalesce(old.tags, ''));
+      INSERT INTO notes_fts(rowid, title, content, tags) VALUES (new.rowid, new.title, new.content, coalesce(new.tags, ''));
+    END;`);
+  if (!exists) db.exec("INSERT INTO notes_fts(notes_fts) VALUES ('rebuild')");
+  indexed.add(db);
+}
+
+/**
+ * The caller's notes that can match every term: for terms of three characters or more the index narrows the rows
+ * (a term may also match through a folder name, which the index does not hold); shorter terms leave it to the scan.
+ */
+function candidateNotes(tb: Context, userId: string, terms: Term[], folders: Map<string, string>): NoteRow[] {
+  ensureSearchIndex(tb.db);
+  const all = 'SELECT * FROM notes WHERE user_id = ? AND deleted_at IS NULL';
+  const narrowing = terms.filter((t) => [...t.value].length >= 3);
+  if (!narrowing.length) return tb.db.prepare(all).all(userId) as NoteRow[];
+  const clauses: string[] = [];
+  const params: unknown[] = [userId];
+  for (const t of narrowing) {
+    const inFolders = [...folders].filter(([, name]) => name.toLowerCase().includes(t.value)).map(([id]) => id);
+    clauses.push(
+      `(rowid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?)` +
+        (inFolders.length ? ` OR folder_id IN (${inFolders.map(() => '?').join(', ')}))` : ')'),
+    );
+    params.push(`"${t.value.replace(/"/g, '""')}"`, ...inFolders);
+  }
+  return tb.db.prepare(`${all} AND ${clauses.join(' AND ')}`).all(...params) as NoteRow[];
+}
+
 export function searchNotes(tb: Context, caller: Caller, c: Ctx) {
   const q = (c.query.get('q') ?? '').trim();
   if (q.length > 500) throw new HttpError(400, 'invalid_request', 'q is longer than 500 characters');
@@ -116,7 +166,7 @@ export function searchNotes(tb: Context, caller: Caller, c: Ctx) {
     (tb.db.prepare('SELECT id, name FROM folders WHERE user_id = ? AND deleted_at IS NULL').all(caller.user.id) as Array<{ id: string; name: string }>)
       .map((f) => [f.id, f.name]),
   );
-  const rows = tb.db.prepare('SELECT * FROM notes WHERE user_id = ? AND deleted_at IS NULL').all(caller.user.id) as NoteRow[];
+  const rows = candidateNotes(tb, caller.user.id, terms, folders);
   const hits = [];
   for (const n of rows) {
     if (n.is_trashed && !includeTrashed) continue;
