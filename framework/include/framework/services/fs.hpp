@@ -4,6 +4,7 @@
 // in this process (FsGrants).
 
 #include "framework/app.hpp"
+#include "framework/expected.hpp"
 
 #include <filesystem>
 
@@ -12,6 +13,12 @@ namespace framework {
 // Null when `command` may touch `path`, else the refusal text. Pure apart from the grant look-up.
 std::optional<std::string> check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
                                           const std::string& command, const std::filesystem::path& path);
+
+// The path a command may open: no NUL, inside the scope both as written and with its links
+// followed. The answer is the resolved path; open it without following a final link.
+Expected<std::filesystem::path> resolve_scoped_path(const Capability& capability, const AppDirs& dirs,
+                                                    const FsGrants& grants, const std::string& command,
+                                                    const std::string& path);
 
 std::unique_ptr<Service> make_fs_service();
 

@@ -1,26 +1,35 @@
 #include "framework/args.hpp"
 #include "framework/services/fs.hpp"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 
 namespace framework {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Reads `path`, checks the scope, and hands the path to `body`.
+// Reads `path`, checks the scope, and hands the resolved path to `body`.
 ServiceCommand scoped(const std::string& command, std::function<Result(const fs::path&, const Invocation&)> body) {
     return sync_command(CommandKind::Task, [command, body](App& app, const Invocation& inv) {
         std::string error;
         auto path = arg_string(inv.args, "path", command, error);
         if (!path) return Result::err(error);
-        if (auto refusal = check_fs_scope(app.config().capability, app.dirs(), app.fs_grants(), command, *path))
-            return Result::err(*refusal);
-        return body(fs::path(*path), inv);
+        auto resolved = resolve_scoped_path(app.config().capability, app.dirs(), app.fs_grants(), command, *path);
+        if (!resolved) return Result::err(resolved.error());
+        return body(*resolved, inv);
     });
+}
+
+// The resolved path has no links; one that appears after the check is not followed.
+int open_no_follow(const fs::path& path, int flags) {
+    int fd;
+    do fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0644);
+    while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 std::string base64_encode(const std::string& bytes) {
@@ -39,20 +48,35 @@ std::string base64_decode(const std::string& text) {
 }
 
 Result read_whole(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Result::err("failed to open file at path: " + path.string());
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    int fd = open_no_follow(path, O_RDONLY);
+    if (fd < 0) return Result::err("failed to open file at path: " + path.string());
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return Result::err("failed to read file at path: " + path.string());
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return Result::ok();
 }
 
 Result write_whole(const fs::path& path, const std::string& data, bool append) {
-    std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-    if (!out) return Result::err("failed to open file at path: " + path.string());
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) return Result::err("failed to write file at path: " + path.string());
+    int fd = open_no_follow(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+    if (fd < 0) return Result::err("failed to open file at path: " + path.string());
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bool closed = ::close(fd) == 0;
+    if (done < data.size() || !closed) return Result::err("failed to write file at path: " + path.string());
     return Result::ok();
 }
 

@@ -2,20 +2,59 @@
 
 namespace framework {
 
-std::optional<std::string> check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
-                                          const std::string& command, const std::filesystem::path& path) {
-    auto normalized = normalize_absolute(path);
-    std::string refusal = "forbidden path: " + path.string();
-    if (normalized.empty()) return refusal;
-    for (const auto& entry : capability.fs_scope)
-        if (scope_matches(expand_scope_pattern(entry.path, dirs), normalized)) return std::nullopt;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool matches_any(const std::vector<ScopeEntry>& entries, const AppDirs& dirs, const fs::path& path) {
+    for (const auto& entry : entries)
+        if (scope_matches(expand_scope_pattern(entry.path, dirs), path)) return true;
+    return false;
+}
+
+// The wider command scope only reaches files the user chose in the save dialog.
+bool in_scope(const Capability& capability, const AppDirs& dirs, bool granted, const std::string& command,
+              const fs::path& path) {
+    if (path.empty()) return false;
+    if (matches_any(capability.fs_scope, dirs, path)) return true;
     auto it = capability.fs_command_scope.find(command);
-    if (it == capability.fs_command_scope.end()) return refusal;
-    // The wider command scope only reaches files the user chose in the save dialog.
-    if (!grants.granted(normalized)) return refusal;
-    for (const auto& entry : it->second)
-        if (scope_matches(expand_scope_pattern(entry.path, dirs), normalized)) return std::nullopt;
-    return refusal;
+    return it != capability.fs_command_scope.end() && granted && matches_any(it->second, dirs, path);
+}
+
+fs::path real_path(const fs::path& path) {
+    std::error_code ec;
+    auto resolved = fs::weakly_canonical(path, ec);
+    return ec ? fs::path() : normalize_absolute(resolved);
+}
+
+AppDirs real_dirs(const AppDirs& dirs) {
+    AppDirs real = dirs;
+    for (auto member : {&AppDirs::config, &AppDirs::data, &AppDirs::local_data, &AppDirs::cache, &AppDirs::log})
+        if (auto r = real_path(dirs.*member); !r.empty()) real.*member = r;
+    return real;
+}
+
+}  // namespace
+
+std::optional<std::string> check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
+                                          const std::string& command, const fs::path& path) {
+    auto normalized = normalize_absolute(path);
+    if (in_scope(capability, dirs, !normalized.empty() && grants.granted(normalized), command, normalized))
+        return std::nullopt;
+    return "forbidden path: " + path.string();
+}
+
+Expected<fs::path> resolve_scoped_path(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
+                                       const std::string& command, const std::string& path) {
+    // The scope sees the whole text while the system would stop at a NUL.
+    if (path.find('\0') != std::string::npos) return fail("forbidden path: a path may not contain a NUL character");
+    if (auto refusal = check_fs_scope(capability, dirs, grants, command, path)) return fail(*refusal);
+    // Links are followed before the check, so that one planted inside the scope cannot lead out of it.
+    auto normalized = normalize_absolute(path);
+    auto resolved = real_path(normalized);
+    if (!in_scope(capability, real_dirs(dirs), grants.granted(normalized), command, resolved))
+        return fail("forbidden path: " + path + " leads outside the allowed folders");
+    return resolved;
 }
 
 }  // namespace framework
