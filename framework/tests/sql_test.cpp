@@ -147,6 +147,30 @@ TEST(SqlService, RefusesUnknownTextsBadQueriesAndPathsOutsideTheFolder) {
               std::string::npos);
 }
 
+TEST(SqlService, RefusesStatementsThatReachOtherFilesOrLoadCode) {
+    TempHome home;
+    TestApp t(sql_builder(), sql_config());
+    const std::string db = "sqlite:wexly-local.db";
+    ASSERT_TRUE(t.call("sql|load", {{"db", db}}).is_ok());
+    ASSERT_TRUE(t.call("sql|execute", {{"db", db}, {"query", "CREATE TABLE t (x)"}, {"values", json::array()}}).is_ok());
+    const fs::path copy = home.root / "copy.db";
+    const fs::path attached = home.root / "attached.db";
+    const std::string statements[] = {
+        "ATTACH DATABASE '" + attached.string() + "' AS other",
+        "VACUUM INTO '" + copy.string() + "'",
+        "DETACH DATABASE main",
+        "SELECT load_extension('/tmp/evil.so')",
+    };
+    for (const auto& q : statements) {
+        for (const char* cmd : {"sql|execute", "sql|select"})
+            EXPECT_TRUE(t.call(cmd, {{"db", db}, {"query", q}, {"values", json::array()}}).is_err()) << cmd << " " << q;
+    }
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(fs::exists(attached));
+    EXPECT_TRUE(t.call("sql|execute", {{"db", db}, {"query", "INSERT INTO t VALUES (1)"}, {"values", json::array()}})
+                    .is_ok());
+}
+
 TEST(SqlPool, HandsEachConnectionToOneCallerAndRollsBackWhatIsLeftOpen) {
     TempHome home;
     fs::create_directories(home.root / "config");

@@ -5,9 +5,34 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 
 namespace framework {
+
+namespace {
+
+// Pages may only reach the database they opened: nothing that attaches, writes a copy elsewhere or
+// loads code.
+int authorize(void*, int action, const char* arg1, const char*, const char*, const char*) {
+    switch (action) {
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            return SQLITE_DENY;
+        case SQLITE_FUNCTION:
+            return arg1 && strcasecmp(arg1, "load_extension") == 0 ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_OK;
+    }
+}
+
+void confine(sqlite3* db) {
+    sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_set_authorizer(db, authorize, nullptr);
+}
+
+}  // namespace
 
 SqlConnection::SqlConnection(SqlConnection&& other) noexcept
     : pool_(std::move(other.pool_)), db_(std::exchange(other.db_, nullptr)) {}
@@ -76,6 +101,7 @@ sqlite3* SqlPool::connect(std::string& error) const {
         sqlite3_close_v2(db);
         return nullptr;
     }
+    confine(db);
     return db;
 }
 
