@@ -15,18 +15,20 @@ describe('UiStore', () => {
 
   it('focus mode hides both panes and gives back the ones that were shown', () => {
     const ui = TestBed.inject(UiStore);
-    ui.sidebarVisible.set(false);
     ui.toggleFocusMode();
     expect([ui.focusMode(), ui.sidebarVisible(), ui.noteListVisible()]).toEqual([true, false, false]);
     ui.toggleFocusMode();
-    expect([ui.focusMode(), ui.sidebarVisible(), ui.noteListVisible()]).toEqual([false, false, true]);
+    expect([ui.focusMode(), ui.sidebarVisible(), ui.noteListVisible()]).toEqual([false, true, true]);
+    ui.hidePanels();
+    ui.toggleFocusMode();
+    ui.toggleFocusMode();
+    expect([ui.focusMode(), ui.sidebarVisible(), ui.noteListVisible()]).toEqual([false, false, false]);
   });
 
   it('togglePanels hides both when both show, otherwise shows both', () => {
     const ui = TestBed.inject(UiStore);
     ui.toggleSidebar();
     expect([ui.sidebarVisible(), ui.noteListVisible()]).toEqual([false, false]);
-    ui.noteListVisible.set(true);
     ui.toggleNoteList();
     expect([ui.sidebarVisible(), ui.noteListVisible()]).toEqual([true, true]);
   });
@@ -73,6 +75,13 @@ describe('UiStore', () => {
     ui.toggleTypewriterMode();
     expect(localStorage.getItem('wexly:formatBarVisible')).toBe('false');
     expect(localStorage.getItem('wexly:typewriterMode')).toBe('false');
+  });
+
+  it('offers its state read-only', () => {
+    const ui = TestBed.inject(UiStore);
+    for (const key of ['sidebarVisible', 'historyPanelOpen', 'mobilePanel', 'focusMode', 'pageTitle'] as const) {
+      expect((ui[key] as unknown as { set?: unknown }).set, key).toBeUndefined();
+    }
   });
 
   it('setPageTitle also titles the document', () => {

@@ -43,24 +43,42 @@ export class UiStore {
   readonly currentLocale = this.i18n.locale;
   readonly supportedLocales = ['en', 'fr', 'de', 'es'] as const;
 
-  readonly isMobile = signal(false);
-  readonly isTablet = signal(false);
-  readonly isLoading = signal(false);
-  readonly pageTitle = signal('Wexly');
-  readonly breadcrumbs = signal<readonly Breadcrumb[]>([]);
-  readonly sidebarVisible = signal(true);
-  readonly noteListVisible = signal(true);
-  readonly sidebarWidth = signal(250);
-  readonly noteListWidth = signal(320);
-  readonly commandPaletteOpen = signal(false);
-  readonly preferencesOpen = signal(false);
-  readonly historyPanelOpen = signal(false);
-  readonly infoPanelOpen = signal(false);
-  readonly mobilePanel = signal<MobilePanel>('list');
-  readonly focusMode = signal(false);
-  readonly typewriterMode = signal(false);
-  readonly formatBarVisible = signal(true);
-  readonly hasSeenNoteSwipeHint = signal(false);
+  private readonly isMobileState = signal(false);
+  readonly isMobile = this.isMobileState.asReadonly();
+  private readonly isTabletState = signal(false);
+  readonly isTablet = this.isTabletState.asReadonly();
+  private readonly isLoadingState = signal(false);
+  readonly isLoading = this.isLoadingState.asReadonly();
+  private readonly pageTitleState = signal('Wexly');
+  readonly pageTitle = this.pageTitleState.asReadonly();
+  private readonly breadcrumbsState = signal<readonly Breadcrumb[]>([]);
+  readonly breadcrumbs = this.breadcrumbsState.asReadonly();
+  private readonly sidebarVisibleState = signal(true);
+  readonly sidebarVisible = this.sidebarVisibleState.asReadonly();
+  private readonly noteListVisibleState = signal(true);
+  readonly noteListVisible = this.noteListVisibleState.asReadonly();
+  private readonly sidebarWidthState = signal(250);
+  readonly sidebarWidth = this.sidebarWidthState.asReadonly();
+  private readonly noteListWidthState = signal(320);
+  readonly noteListWidth = this.noteListWidthState.asReadonly();
+  private readonly commandPaletteOpenState = signal(false);
+  readonly commandPaletteOpen = this.commandPaletteOpenState.asReadonly();
+  private readonly preferencesOpenState = signal(false);
+  readonly preferencesOpen = this.preferencesOpenState.asReadonly();
+  private readonly historyPanelOpenState = signal(false);
+  readonly historyPanelOpen = this.historyPanelOpenState.asReadonly();
+  private readonly infoPanelOpenState = signal(false);
+  readonly infoPanelOpen = this.infoPanelOpenState.asReadonly();
+  private readonly mobilePanelState = signal<MobilePanel>('list');
+  readonly mobilePanel = this.mobilePanelState.asReadonly();
+  private readonly focusModeState = signal(false);
+  readonly focusMode = this.focusModeState.asReadonly();
+  private readonly typewriterModeState = signal(false);
+  readonly typewriterMode = this.typewriterModeState.asReadonly();
+  private readonly formatBarVisibleState = signal(true);
+  readonly formatBarVisible = this.formatBarVisibleState.asReadonly();
+  private readonly hasSeenNoteSwipeHintState = signal(false);
+  readonly hasSeenNoteSwipeHint = this.hasSeenNoteSwipeHintState.asReadonly();
 
   // Pane visibility saved while focus mode or a side panel hides the panes.
   private preFocusSidebar = true;
@@ -76,20 +94,20 @@ export class UiStore {
   }
 
   setIsMobile(value: boolean): void {
-    this.isMobile.set(value);
+    this.isMobileState.set(value);
   }
 
   setLoading(value: boolean): void {
-    this.isLoading.set(value);
+    this.isLoadingState.set(value);
   }
 
   setPageTitle(title: string): void {
-    this.pageTitle.set(title);
+    this.pageTitleState.set(title);
     if (typeof document !== 'undefined') document.title = `${title} | Wexly`;
   }
 
   setBreadcrumbs(items: readonly Breadcrumb[]): void {
-    this.breadcrumbs.set(items);
+    this.breadcrumbsState.set(items);
   }
 
   togglePanels(): void {
@@ -98,13 +116,13 @@ export class UiStore {
   }
 
   showPanels(): void {
-    this.sidebarVisible.set(true);
-    this.noteListVisible.set(true);
+    this.sidebarVisibleState.set(true);
+    this.noteListVisibleState.set(true);
   }
 
   hidePanels(): void {
-    this.sidebarVisible.set(false);
-    this.noteListVisible.set(false);
+    this.sidebarVisibleState.set(false);
+    this.noteListVisibleState.set(false);
   }
 
   toggleSidebar(): void {
@@ -116,23 +134,23 @@ export class UiStore {
   }
 
   toggleCommandPalette(): void {
-    this.commandPaletteOpen.update((v) => !v);
+    this.commandPaletteOpenState.update((v) => !v);
   }
 
   openPreferences(): void {
-    this.preferencesOpen.set(true);
+    this.preferencesOpenState.set(true);
   }
 
   closePreferences(): void {
-    this.preferencesOpen.set(false);
+    this.preferencesOpenState.set(false);
   }
 
   setSidebarWidth(width: number): void {
-    this.sidebarWidth.set(width);
+    this.sidebarWidthState.set(width);
   }
 
   setNoteListWidth(width: number): void {
-    this.noteListWidth.set(width);
+    this.noteListWidthState.set(width);
   }
 
   toggleFocusMode(): void {
@@ -140,11 +158,11 @@ export class UiStore {
       this.preFocusSidebar = this.sidebarVisible();
       this.preFocusNoteList = this.noteListVisible();
       this.hidePanels();
-      this.focusMode.set(true);
+      this.focusModeState.set(true);
     } else {
-      this.sidebarVisible.set(this.preFocusSidebar);
-      this.noteListVisible.set(this.preFocusNoteList);
-      this.focusMode.set(false);
+      this.sidebarVisibleState.set(this.preFocusSidebar);
+      this.noteListVisibleState.set(this.preFocusNoteList);
+      this.focusModeState.set(false);
     }
   }
 
@@ -153,7 +171,7 @@ export class UiStore {
   }
 
   setFormatBarVisible(value: boolean): void {
-    this.formatBarVisible.set(value);
+    this.formatBarVisibleState.set(value);
     persist(KEY_FORMAT_BAR, value);
   }
 
@@ -162,47 +180,47 @@ export class UiStore {
   }
 
   setTypewriterMode(value: boolean): void {
-    this.typewriterMode.set(value);
+    this.typewriterModeState.set(value);
     persist(KEY_TYPEWRITER, value);
   }
 
   openHistoryPanel(): void {
     if (this.infoPanelOpen()) this.closeInfoPanel();
     if (this.isMobile()) {
-      this.historyPanelOpen.set(true);
+      this.historyPanelOpenState.set(true);
       return;
     }
     this.preHistorySidebar = this.sidebarVisible();
     this.preHistoryNoteList = this.noteListVisible();
     this.hidePanels();
-    this.historyPanelOpen.set(true);
+    this.historyPanelOpenState.set(true);
   }
 
   closeHistoryPanel(): void {
     if (this.isMobile()) {
-      this.historyPanelOpen.set(false);
+      this.historyPanelOpenState.set(false);
       return;
     }
-    this.historyPanelOpen.set(false);
-    this.sidebarVisible.set(this.preHistorySidebar);
-    this.noteListVisible.set(this.preHistoryNoteList);
+    this.historyPanelOpenState.set(false);
+    this.sidebarVisibleState.set(this.preHistorySidebar);
+    this.noteListVisibleState.set(this.preHistoryNoteList);
   }
 
   openInfoPanel(): void {
     if (this.historyPanelOpen()) this.closeHistoryPanel();
     if (this.isMobile()) {
-      this.infoPanelOpen.set(true);
+      this.infoPanelOpenState.set(true);
       return;
     }
     this.preInfoSidebar = this.sidebarVisible();
     this.preInfoNoteList = this.noteListVisible();
     this.hidePanels();
-    this.infoPanelOpen.set(true);
+    this.infoPanelOpenState.set(true);
   }
 
   /** Closing the info panel off a phone shows both panes again rather than restoring the saved ones. */
   closeInfoPanel(): void {
-    this.infoPanelOpen.set(false);
+    this.infoPanelOpenState.set(false);
     if (!this.isMobile()) this.showPanels();
   }
 
@@ -223,22 +241,22 @@ export class UiStore {
       ((panel === 'list' || panel === 'content') && !this.historyPanelOpen() && !this.infoPanelOpen());
     if (this.mobilePanel() === panel && panelStateMatches) return;
     if (panel === 'list' || panel === 'content') {
-      this.historyPanelOpen.set(false);
-      this.infoPanelOpen.set(false);
+      this.historyPanelOpenState.set(false);
+      this.infoPanelOpenState.set(false);
     }
-    this.mobilePanel.set(panel);
+    this.mobilePanelState.set(panel);
   }
 
   markNoteSwipeHintSeen(): void {
-    this.hasSeenNoteSwipeHint.set(true);
+    this.hasSeenNoteSwipeHintState.set(true);
   }
 
   /** Reads the viewport width and sets the phone and tablet flags. */
   checkMobile(): void {
     if (typeof window === 'undefined') return;
     const width = window.innerWidth;
-    this.isMobile.set(width <= MOBILE_MAX_WIDTH);
-    this.isTablet.set(width >= TABLET_MIN_WIDTH && width <= MOBILE_MAX_WIDTH);
+    this.isMobileState.set(width <= MOBILE_MAX_WIDTH);
+    this.isTabletState.set(width >= TABLET_MIN_WIDTH && width <= MOBILE_MAX_WIDTH);
   }
 
   initializeFromStorage(): void {
@@ -248,7 +266,7 @@ export class UiStore {
       const onResize = () => {
         const wasMobile = this.isMobile();
         this.checkMobile();
-        if (!wasMobile && this.isMobile()) this.mobilePanel.set('list');
+        if (!wasMobile && this.isMobile()) this.mobilePanelState.set('list');
       };
       window.addEventListener('resize', onResize);
       this.destroyRef.onDestroy(() => window.removeEventListener('resize', onResize));
@@ -257,13 +275,13 @@ export class UiStore {
     if (!store) return;
     try {
       const formatBar = store.getItem(KEY_FORMAT_BAR);
-      if (formatBar !== null) this.formatBarVisible.set(formatBar === 'true');
+      if (formatBar !== null) this.formatBarVisibleState.set(formatBar === 'true');
       const typewriter = store.getItem(KEY_TYPEWRITER);
-      if (typewriter !== null) this.typewriterMode.set(typewriter === 'true');
+      if (typewriter !== null) this.typewriterModeState.set(typewriter === 'true');
       const sidebarWidth = Number.parseFloat(store.getItem(KEY_SIDEBAR_WIDTH) ?? '');
-      if (Number.isFinite(sidebarWidth) && sidebarWidth > 0) this.sidebarWidth.set(sidebarWidth);
+      if (Number.isFinite(sidebarWidth) && sidebarWidth > 0) this.sidebarWidthState.set(sidebarWidth);
       const noteListWidth = Number.parseFloat(store.getItem(KEY_NOTE_LIST_WIDTH) ?? '');
-      if (Number.isFinite(noteListWidth) && noteListWidth > 0) this.noteListWidth.set(noteListWidth);
+      if (Number.isFinite(noteListWidth) && noteListWidth > 0) this.noteListWidthState.set(noteListWidth);
     } catch {
       // Unreadable storage: keep the defaults.
     }

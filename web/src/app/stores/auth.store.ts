@@ -23,9 +23,12 @@ export class AuthStore {
   private readonly auth = inject(AuthService);
 
   /** Follows the session service's user; `syncWithAuthService` copies it again on demand. */
-  readonly user = linkedSignal<SessionUser | null>(() => this.auth.user());
-  readonly isLoading = signal(false);
-  readonly error = signal<string | null>(null);
+  private readonly userState = linkedSignal<SessionUser | null>(() => this.auth.user());
+  readonly user = this.userState.asReadonly();
+  private readonly isLoadingState = signal(false);
+  readonly isLoading = this.isLoadingState.asReadonly();
+  private readonly errorState = signal<string | null>(null);
+  readonly error = this.errorState.asReadonly();
 
   readonly isAuthenticated = computed(() => this.user() !== null);
   readonly companyId = computed(() => this.user()?.companyId || null);
@@ -38,23 +41,23 @@ export class AuthStore {
     } catch (e) {
       console.error('Logout failed', e);
     }
-    this.user.set(null);
-    this.error.set(null);
+    this.userState.set(null);
+    this.errorState.set(null);
   }
 
   /** Starts signing out every account without waiting for it. */
   logoutAll(): void {
     firstValueFrom(this.auth.logoutAll(), { defaultValue: undefined }).catch((e: unknown) => console.error('Logout failed', e));
-    this.user.set(null);
-    this.error.set(null);
+    this.userState.set(null);
+    this.errorState.set(null);
   }
 
   clearError(): void {
-    this.error.set(null);
+    this.errorState.set(null);
   }
 
   syncWithAuthService(): void {
-    this.user.set(this.auth.user());
+    this.userState.set(this.auth.user());
   }
 
   hasRole(role: string): boolean {

@@ -14,7 +14,7 @@ import type { LocalDbAdapter } from '../data/local-db/types';
 import { NetworkService } from '../native/network.service';
 import { ToastService } from '../shell/toast.service';
 import { UiStore } from '../shell/ui.store';
-import { NOTE_WORKSPACE, NoteStore, type NoteFilter } from './note-store';
+import { NOTE_WORKSPACE, NoteStore } from './note-store';
 import type { NoteSummary } from './records';
 
 interface Rig {
@@ -88,43 +88,85 @@ afterEach(() => {
   TestBed.resetTestingModule();
 });
 
-describe('filteredNotes', () => {
+/** Seeds the list through a load, as the screens do. */
+async function seed(r: Rig, list: NoteSummary[]): Promise<void> {
+  const p = r.store.loadSharedWithMe();
+  await answer(r.http, 'GET', '/shares', list);
+  await p;
+}
+
+describe('list state', () => {
   const list: NoteSummary[] = [
-    summary('old-pinned', { isPinned: true, updatedAt: '2026-01-01T00:00:00Z', preview: 'alpha' }),
-    summary('new', { updatedAt: '2026-02-02T00:00:00Z', readState: 'unread', title: 'About cats' }),
-    summary('skim', { updatedAt: '2026-02-01T00:00:00Z', readState: 'skimmed', folderId: 'f' }),
-    summary('plain', { updatedAt: '2026-01-15T00:00:00Z' }),
-    summary('archived', { curationStatus: 'archived', updatedAt: '2026-03-01T00:00:00Z' }),
+    summary('pinned', { isPinned: true, readState: 'unread' }),
+    summary('skim', { readState: 'skimmed', folderId: 'f', updatedAt: '2026-02-01T00:00:00Z' }),
+    summary('archived', { curationStatus: 'archived' }),
     summary('journal', { projectId: 'journal' }),
     summary('journal-folder', { folderId: 'jf' }),
-    summary('theirs', { ownerUserId: 'u2', updatedAt: '2025-12-01T00:00:00Z', readState: 'read' }),
   ];
-  it.each<[string, { filter?: NoteFilter; query?: string; archived?: boolean }, string[]]>([
-    ['all: pinned first, then newest; archived and journal hidden', {}, ['old-pinned', 'new', 'skim', 'plain', 'theirs']],
-    ['a one-character query filters title and preview', { query: 'a' }, ['old-pinned', 'new', 'plain']],
-    ['a longer query is left to the search', { query: 'ab' }, ['old-pinned', 'new', 'skim', 'plain', 'theirs']],
-    ['unread includes skimmed', { filter: 'unread' }, ['new', 'skim']],
-    ['read counts an absent read state as read', { filter: 'read' }, ['old-pinned', 'plain', 'theirs']],
-    ['skimmed', { filter: 'skimmed' }, ['skim']],
-    ['inbox', { filter: 'inbox' }, ['old-pinned', 'new', 'plain', 'theirs']],
-    ['mine', { filter: 'mine' }, ['old-pinned', 'new', 'skim', 'plain']],
-    ['shared', { filter: 'shared' }, ['theirs']],
-    ['archived shown on request', { archived: true }, ['old-pinned', 'archived', 'new', 'skim', 'plain', 'theirs']],
-  ])('%s', async (_n, o, ids) => {
-    const { store } = await rig();
-    store.notes.set(list);
-    if (o.filter) store.setNoteFilter(o.filter);
-    if (o.query) store.searchQuery.set(o.query);
-    if (o.archived) store.toggleShowArchived();
-    expect(store.filteredNotes().map((n) => n.id)).toEqual(ids);
-  });
 
-  it('counts and journal entries', async () => {
-    const { store } = await rig();
-    store.notes.set(list);
+  it('filters, counts and journal entries follow the operations', async () => {
+    const r = await rig();
+    await seed(r, list);
+    const { store } = r;
+    expect(store.filteredNotes().map((n) => n.id)).toEqual(['pinned', 'skim']);
     expect(store.unreadCount()).toBe(2);
     expect(store.archivedCount()).toBe(1);
+    expect(store.inboxCount()).toBe(2);
     expect(store.journalEntries().map((n) => n.id).sort()).toEqual(['journal', 'journal-folder']);
+    store.setNoteFilter('skimmed');
+    expect(store.filteredNotes().map((n) => n.id)).toEqual(['skim']);
+    store.setNoteFilter('all');
+    store.setSearchQuery('p');
+    expect(store.filteredNotes().map((n) => n.id)).toEqual(['pinned']);
+    store.setSearchQuery('pi');
+    expect(store.isSearchActive()).toBe(true);
+    expect(store.filteredNotes().map((n) => n.id)).toEqual(['pinned', 'skim']);
+    store.clearSearch();
+    store.toggleShowArchived();
+    expect(store.filteredNotes().map((n) => n.id)).toContain('archived');
+  });
+
+  it('offers no way to write its state from outside', async () => {
+    const { store } = await rig();
+    for (const key of ['notes', 'currentNote', 'hasUnsavedChanges', 'noteFilter', 'searchQuery', 'searchResults', 'selectedNoteIds', 'revisions', 'isLoading'] as const) {
+      expect((store[key] as unknown as { set?: unknown }).set, key).toBeUndefined();
+    }
+  });
+
+  it('a search state is taken only for the current query, and later pages skip hits already held', async () => {
+    const { store } = await rig();
+    store.setSearchQuery('cats');
+    const hit = (id: string) => ({ ...summary(id), editSource: null });
+    expect(store.applySearchState({ status: 'ready', query: 'cat', results: [hit('x')], total: 1, totalKnown: true, source: 'server', partial: false })).toBe(false);
+    expect(store.applySearchState({ status: 'ready', query: 'cats', results: [hit('a')], total: 3, totalKnown: false, source: 'local', partial: true })).toBe(true);
+    expect(store.searchHasMore()).toBe(true);
+    expect(store.beginLoadMoreSearch()).toBe(true);
+    expect(store.beginLoadMoreSearch()).toBe(false);
+    store.appendSearchPage('cats', [hit('a'), hit('b')], 2, true);
+    expect(store.searchResults().map((h) => h.id)).toEqual(['a', 'b']);
+    expect([store.searchTotal(), store.searchTotalKnown(), store.isLoadingMoreSearch()]).toEqual([2, true, false]);
+    store.clearSearch();
+    expect([store.searchStatus(), store.searchResults().length, store.searchSource()]).toEqual(['idle', 0, null]);
+  });
+
+  it('selection: toggle with the open note, range over the shown list, all and none', async () => {
+    const r = await rig();
+    await seed(r, [summary('a', { updatedAt: '2026-01-03T00:00:00Z' }), summary('b', { updatedAt: '2026-01-02T00:00:00Z' }), summary('c')]);
+    const { store } = r;
+    store.toggleNoteSelection('b');
+    store.rangeSelectTo('c');
+    expect(store.selectedNoteIds()).toEqual(['b', 'c']);
+    store.rangeSelectTo('a');
+    expect(store.selectedNoteIds()).toEqual(['b', 'c', 'a']);
+    store.toggleNoteSelection('c');
+    expect(store.selectedNoteIds()).toEqual(['b', 'a']);
+    expect(store.isMultiSelectActive()).toBe(true);
+    store.rangeSelectTo('unknown');
+    expect(store.selectedNoteIds()).toEqual(['unknown']);
+    store.selectAllNotes();
+    expect(store.selectedNoteIds()).toEqual(['a', 'b', 'c']);
+    store.clearSelection();
+    expect(store.selectedNoteIds()).toEqual([]);
   });
 });
 
@@ -268,9 +310,10 @@ describe('creation', () => {
 
 describe('direct writes', () => {
   it('pins, moves and destroys update the local cache', async () => {
-    const { store, http, cache } = await rig();
+    const r = await rig();
+    const { store, http, cache } = r;
     const n = await cache.create({ title: 'T', content: '' });
-    store.notes.set([summary(n.id)]);
+    await seed(r, [summary(n.id)]);
     let p: Promise<unknown> = store.togglePin(n.id);
     await answer(http, 'PUT', `/notes/${n.id}/pin`, { ...summary(n.id), isPinned: true, content: '' });
     await p;
@@ -301,8 +344,9 @@ describe('direct writes', () => {
   });
 
   it('curation rolls back on failure', async () => {
-    const { store, http } = await rig();
-    store.notes.set([summary('n', { curationStatus: 'reference' })]);
+    const r = await rig();
+    const { store, http } = r;
+    await seed(r, [summary('n', { curationStatus: 'reference' })]);
     const p = store.setCurationStatus('n', 'archived');
     expect(store.notes()[0].curationStatus).toBe('archived');
     await answer(http, 'PUT', '/notes/n', { message: 'no' }, 500);

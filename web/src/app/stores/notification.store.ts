@@ -19,24 +19,28 @@ export interface AppNotification {
 export class NotificationStore {
   private readonly api = inject(ServiceApi);
 
-  readonly notifications = signal<AppNotification[]>([]);
-  readonly unreadCount = signal(0);
-  readonly isLoading = signal(false);
+  private readonly notificationsState = signal<AppNotification[]>([]);
+  readonly notifications = this.notificationsState.asReadonly();
+  private readonly unreadCountState = signal(0);
+  readonly unreadCount = this.unreadCountState.asReadonly();
+  private readonly isLoadingState = signal(false);
+  readonly isLoading = this.isLoadingState.asReadonly();
   /** Epoch ms of the last list that loaded. */
-  readonly lastFetchedAt = signal<number | null>(null);
+  private readonly lastFetchedAtState = signal<number | null>(null);
+  readonly lastFetchedAt = this.lastFetchedAtState.asReadonly();
 
   readonly hasUnread = computed(() => this.unreadCount() > 0);
 
   async loadNotifications(): Promise<void> {
-    this.isLoading.set(true);
+    this.isLoadingState.set(true);
     try {
       const list = await this.api.get<AppNotification[]>('/notifications');
-      this.notifications.set(Array.isArray(list) ? list : []);
-      this.lastFetchedAt.set(Date.now());
+      this.notificationsState.set(Array.isArray(list) ? list : []);
+      this.lastFetchedAtState.set(Date.now());
     } catch (e) {
       this.api.report('Failed to load notifications', e);
     } finally {
-      this.isLoading.set(false);
+      this.isLoadingState.set(false);
     }
   }
 
@@ -44,7 +48,7 @@ export class NotificationStore {
   async fetchUnreadCount(): Promise<void> {
     try {
       const answer = await this.api.get<{ unread?: unknown }>('/notifications/count');
-      if (typeof answer?.unread === 'number') this.unreadCount.set(answer.unread);
+      if (typeof answer?.unread === 'number') this.unreadCountState.set(answer.unread);
     } catch {
       // Silent by design.
     }
@@ -54,8 +58,8 @@ export class NotificationStore {
     try {
       await this.api.put('/notifications/read', { notificationId });
       const list = this.notifications().map((n) => (n.id === notificationId ? { ...n, isRead: true } : n));
-      this.notifications.set(list);
-      this.unreadCount.set(list.filter((n) => !n.isRead).length);
+      this.notificationsState.set(list);
+      this.unreadCountState.set(list.filter((n) => !n.isRead).length);
     } catch (e) {
       this.api.report('Failed to mark notification as read', e);
     }
@@ -64,8 +68,8 @@ export class NotificationStore {
   async markAllAsRead(): Promise<void> {
     try {
       await this.api.put('/notifications/read-all', {});
-      this.notifications.update((list) => list.map((n) => (n.isRead ? n : { ...n, isRead: true })));
-      this.unreadCount.set(0);
+      this.notificationsState.update((list) => list.map((n) => (n.isRead ? n : { ...n, isRead: true })));
+      this.unreadCountState.set(0);
     } catch (e) {
       this.api.report('Failed to mark all notifications as read', e);
     }

@@ -60,7 +60,8 @@ export class PreferencesStore {
   readonly contentWidth = computed(() => this.state().contentWidth);
   readonly showLineNumbers = computed(() => this.state().showLineNumbers);
   readonly wideTables = computed(() => this.state().wideTables);
-  readonly isLoaded = signal(false);
+  private readonly isLoadedState = signal(false);
+  readonly isLoaded = this.isLoadedState.asReadonly();
 
   readonly effectiveTheme = computed<'dark' | 'light'>(() => {
     const theme = this.state().theme;
@@ -103,7 +104,7 @@ export class PreferencesStore {
     } catch (e) {
       console.error('Failed to load preferences', e);
     }
-    this.isLoaded.set(true);
+    this.isLoadedState.set(true);
     this.applyTheme();
     this.applyAccent();
   }

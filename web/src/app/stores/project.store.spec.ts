@@ -8,6 +8,7 @@ import { FOLDER_SELECTION } from '../shell/ports';
 import { NOTE_WORKSPACE } from './note-store';
 import { provideStores } from './provide-stores';
 import type { Project } from './records';
+import { ServiceApi } from './service-api';
 
 const ADA = 'ada@wexly.test';
 const GRACE = 'grace@wexly.test';
@@ -162,11 +163,16 @@ describe('ProjectStore selection', () => {
     { id: 'p2', name: 'Two', color: null, description: null, folders: [{ id: 'f2', name: 'B', projectId: 'p2' }] },
   ];
 
+  // The selection rules need only a loaded list, which this stand-in answers.
+  const listing = (projects: Project[]) => ({ provide: ServiceApi, useValue: { get: async () => projects, report: () => undefined } });
+
   let store: ProjectStore;
-  beforeEach(() => {
-    TestBed.configureTestingModule({ providers: storeProviders({ apiBaseUrl: 'http://127.0.0.1:9/api' } as ServiceTestbed, new TestSession(), []) });
+  beforeEach(async () => {
+    TestBed.configureTestingModule({
+      providers: [...storeProviders({ apiBaseUrl: 'http://127.0.0.1:9/api' } as ServiceTestbed, new TestSession(), []), listing(projectsFixture)],
+    });
     store = TestBed.inject(ProjectStore);
-    store.projects.set(projectsFixture);
+    await store.loadProjects();
     store.selectFolder('f2');
   });
   afterEach(() => TestBed.resetTestingModule());
@@ -187,14 +193,18 @@ describe('ProjectStore selection', () => {
     expect([store.selectedProjectId(), store.selectedFolderId(), store.activeView()]).toEqual([projectId, folderId, view]);
   });
 
-  it('is what the note store and the frame read the workspace from', () => {
+  it('is what the note store and the frame read the workspace from', async () => {
     TestBed.resetTestingModule();
     TestBed.configureTestingModule({
-      providers: [...storeProviders({ apiBaseUrl: 'http://127.0.0.1:9/api' } as ServiceTestbed, new TestSession(), []), ...provideStores()],
+      providers: [
+        ...storeProviders({ apiBaseUrl: 'http://127.0.0.1:9/api' } as ServiceTestbed, new TestSession(), []),
+        ...provideStores(),
+        listing([...projectsFixture, { id: 'j', name: 'Journal', color: null, description: null, icon: JOURNAL_ICON, folders: [{ id: 'jf', name: 'Journal', projectId: 'j' }] }]),
+      ],
     });
     const projects = TestBed.inject(ProjectStore);
     const workspace = TestBed.inject(NOTE_WORKSPACE);
-    projects.projects.set([...projectsFixture, { id: 'j', name: 'Journal', color: null, description: null, icon: JOURNAL_ICON, folders: [{ id: 'jf', name: 'Journal', projectId: 'j' }] }]);
+    await projects.loadProjects();
     projects.selectFolder('f1');
     expect([workspace.journalProjectId(), workspace.journalFolderIds(), workspace.selectedFolderId(), workspace.projectName('p2'), workspace.activeView()])
       .toEqual(['j', ['jf'], 'f1', 'Two', 'folder']);

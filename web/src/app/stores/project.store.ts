@@ -31,11 +31,16 @@ export class ProjectStore {
   private readonly api = inject(ServiceApi);
   private readonly auth = inject(AuthService);
 
-  readonly projects = signal<Project[]>([]);
-  readonly selectedProjectId = signal<string | null>(null);
-  readonly selectedFolderId = signal<string | null>(null);
-  readonly activeView = signal<ProjectView>('inbox');
-  readonly isLoading = signal(false);
+  private readonly projectsState = signal<Project[]>([]);
+  readonly projects = this.projectsState.asReadonly();
+  private readonly selectedProjectIdState = signal<string | null>(null);
+  readonly selectedProjectId = this.selectedProjectIdState.asReadonly();
+  private readonly selectedFolderIdState = signal<string | null>(null);
+  readonly selectedFolderId = this.selectedFolderIdState.asReadonly();
+  private readonly activeViewState = signal<ProjectView>('inbox');
+  readonly activeView = this.activeViewState.asReadonly();
+  private readonly isLoadingState = signal(false);
+  readonly isLoading = this.isLoadingState.asReadonly();
 
   readonly selectedProject = computed(() => this.projects().find((p) => p.id === this.selectedProjectId()) ?? null);
   readonly selectedFolder = computed(() => {
@@ -74,15 +79,15 @@ export class ProjectStore {
   }
 
   async loadProjects(): Promise<boolean> {
-    this.isLoading.set(true);
+    this.isLoadingState.set(true);
     try {
-      this.projects.set(await this.api.get<Project[]>('/projects'));
+      this.projectsState.set(await this.api.get<Project[]>('/projects'));
       return true;
     } catch (e) {
       this.api.report('Failed to load projects', e);
       return false;
     } finally {
-      this.isLoading.set(false);
+      this.isLoadingState.set(false);
     }
   }
 
@@ -96,7 +101,7 @@ export class ProjectStore {
         template: input.template ?? null,
       });
       const added = { ...project, folders: project.folders ?? [] };
-      this.projects.update((list) => [...list, added]);
+      this.projectsState.update((list) => [...list, added]);
       return added;
     } catch (e) {
       this.api.report('Failed to create project', e);
@@ -107,7 +112,7 @@ export class ProjectStore {
   async updateProject(projectId: string, patch: Partial<Omit<Project, 'id' | 'folders'>>): Promise<boolean> {
     try {
       const answer = await this.api.put<Project>(`/projects/${id(projectId)}`, patch);
-      this.projects.update((list) => list.map((p) => (p.id === projectId ? { ...p, ...answer, folders: p.folders } : p)));
+      this.projectsState.update((list) => list.map((p) => (p.id === projectId ? { ...p, ...answer, folders: p.folders } : p)));
       return true;
     } catch (e) {
       this.api.report('Failed to update project', e);
@@ -117,18 +122,18 @@ export class ProjectStore {
 
   async deleteProject(projectId: string): Promise<boolean> {
     const before = this.projects();
-    this.projects.set(before.filter((p) => p.id !== projectId));
+    this.projectsState.set(before.filter((p) => p.id !== projectId));
     if (this.selectedProjectId() === projectId) {
-      this.selectedProjectId.set(null);
-      this.selectedFolderId.set(null);
-      this.activeView.set('all');
+      this.selectedProjectIdState.set(null);
+      this.selectedFolderIdState.set(null);
+      this.activeViewState.set('all');
     }
     try {
       await this.api.delete(`/projects/${id(projectId)}`);
       return true;
     } catch (e) {
       this.api.report('Failed to delete project', e);
-      this.projects.set(before);
+      this.projectsState.set(before);
       return false;
     }
   }
@@ -136,7 +141,7 @@ export class ProjectStore {
   async createFolder(projectId: string, name: string): Promise<Folder | null> {
     try {
       const folder = await this.api.post<Folder>('/folders', { projectId, name });
-      this.projects.update((list) => list.map((p) => (p.id === projectId ? { ...p, folders: [...p.folders, folder] } : p)));
+      this.projectsState.update((list) => list.map((p) => (p.id === projectId ? { ...p, folders: [...p.folders, folder] } : p)));
       return folder;
     } catch (e) {
       this.api.report('Failed to create folder', e);
@@ -148,7 +153,7 @@ export class ProjectStore {
   async updateFolder(folderId: string, patch: Partial<Omit<Folder, 'id'>>): Promise<boolean> {
     try {
       const folder = await this.api.put<Folder>(`/folders/${id(folderId)}`, patch);
-      this.projects.update((list) =>
+      this.projectsState.update((list) =>
         list.map((p) => {
           const folders = p.folders.filter((f) => f.id !== folderId);
           if (p.id === folder.projectId) folders.push(folder);
@@ -164,17 +169,17 @@ export class ProjectStore {
 
   async deleteFolder(folderId: string): Promise<boolean> {
     const before = this.projects();
-    this.projects.set(before.map((p) => ({ ...p, folders: p.folders.filter((f) => f.id !== folderId) })));
+    this.projectsState.set(before.map((p) => ({ ...p, folders: p.folders.filter((f) => f.id !== folderId) })));
     try {
       await this.api.delete(`/folders/${id(folderId)}`);
       if (this.selectedFolderId() === folderId) {
-        this.selectedFolderId.set(null);
-        this.activeView.set('all');
+        this.selectedFolderIdState.set(null);
+        this.activeViewState.set('all');
       }
       return true;
     } catch (e) {
       this.api.report('Failed to delete folder', e);
-      this.projects.set(before);
+      this.projectsState.set(before);
       return false;
     }
   }
@@ -182,27 +187,27 @@ export class ProjectStore {
   selectFolder(folderId: string): void {
     const owner = this.projects().find((p) => p.folders.some((f) => f.id === folderId));
     if (!owner) return;
-    this.selectedProjectId.set(owner.id);
-    this.selectedFolderId.set(folderId);
-    this.activeView.set('folder');
+    this.selectedProjectIdState.set(owner.id);
+    this.selectedFolderIdState.set(folderId);
+    this.activeViewState.set('folder');
   }
 
   selectProject(projectId: string): void {
-    this.selectedProjectId.set(projectId);
-    this.selectedFolderId.set(null);
-    this.activeView.set('project');
+    this.selectedProjectIdState.set(projectId);
+    this.selectedFolderIdState.set(null);
+    this.activeViewState.set('project');
   }
 
   selectProjectTrash(projectId: string): void {
-    this.selectedProjectId.set(projectId);
-    this.selectedFolderId.set(null);
-    this.activeView.set('project-trash');
+    this.selectedProjectIdState.set(projectId);
+    this.selectedFolderIdState.set(null);
+    this.activeViewState.set('project-trash');
   }
 
   selectView(view: ProjectView): void {
-    this.activeView.set(view);
-    if (view !== 'folder') this.selectedFolderId.set(null);
-    if (view !== 'project' && view !== 'project-trash') this.selectedProjectId.set(null);
+    this.activeViewState.set(view);
+    if (view !== 'folder') this.selectedFolderIdState.set(null);
+    if (view !== 'project' && view !== 'project-trash') this.selectedProjectIdState.set(null);
   }
 
   /**
@@ -226,11 +231,11 @@ export class ProjectStore {
         project = { ...created, folders: created.folders ?? [] };
         // Kept even when the folder request fails, so that a retry makes only the folder.
         const kept = project;
-        this.projects.update((list) => [...list, kept]);
+        this.projectsState.update((list) => [...list, kept]);
       }
       const folder = await this.api.post<Folder>('/folders', { projectId: project.id, name: JOURNAL_NAME });
       const journalId = project.id;
-      this.projects.update((list) => list.map((p) => (p.id === journalId ? { ...p, folders: [...p.folders, folder] } : p)));
+      this.projectsState.update((list) => list.map((p) => (p.id === journalId ? { ...p, folders: [...p.folders, folder] } : p)));
       return this.projects().find((p) => p.id === journalId) ?? null;
     } catch (e) {
       this.api.report('Failed to provision Journal project', e);
