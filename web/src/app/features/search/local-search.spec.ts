@@ -1,7 +1,9 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 
 import type { LocalFolder, LocalNote } from '../../data/sync/notes-cache';
 import { buildLocalIndex, localPreview, searchLocalIndex } from './local-search';
+import { parseTerms } from './search-text';
 
 const note = (id: string, over: Partial<LocalNote> = {}): LocalNote => ({
   id,
@@ -84,5 +86,25 @@ describe('local search', () => {
   it('previews without Markdown punctuation, cut to 150 characters first', () => {
     expect(localPreview('# Title\n\n**bold**  `code` [link]')).toBe('Title bold code link');
     expect(localPreview('a'.repeat(149) + '#bcd')).toBe('a'.repeat(149));
+  });
+
+  it('finds exactly the notes that contain every term (its quick pre-test never drops a match)', () => {
+    const word = fc.constantFrom('ab', 'ba', 'Abc', 'cab', 'b c', 'éa', 'ß', 'zz', 'q', ' ');
+    const text = fc.array(word, { maxLength: 12 }).map((w) => w.join(''));
+    fc.assert(
+      fc.property(fc.array(fc.record({ title: text, content: text }), { maxLength: 8 }), text, (rows, q) => {
+        const list = rows.map((r, i) => note(`n${i}`, { ...r, updatedAt: i }));
+        const want = list
+          .filter((n) => {
+            const terms = parseTerms(q).map((t) => t.value);
+            return terms.length > 0 && terms.every((t) => n.title.toLowerCase().includes(t) || n.content.toLowerCase().includes(t));
+          })
+          .map((n) => n.id)
+          .sort();
+        const got = searchLocalIndex(buildLocalIndex(list, []), { q, limit: 100 }).results.map((h) => h.id).sort();
+        expect(got).toEqual(want);
+      }),
+      { seed: 20261226, numRuns: 300 },
+    );
   });
 });

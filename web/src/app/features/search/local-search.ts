@@ -20,28 +20,67 @@ interface IndexedNote {
   folderName: string | null;
   /** Lower-cased searchable fields; empty fields are left out. */
   lower: Partial<Record<SearchField, string>>;
+  /** Which two-character pieces occur in the title, content and tags (a 1,024-bit filter, see `pairBits`). */
+  pairs: Uint32Array;
 }
 
 export interface LocalSearchIndex {
   entries: readonly IndexedNote[];
 }
 
+const PAIR_WORDS = 32;
+
+/** Marks every pair of adjacent characters of `text` in the filter: a text lacking one of a term's pairs cannot hold it. */
+function addPairs(bits: Uint32Array, text: string): void {
+  for (let i = 1; i < text.length; i++) {
+    const h = (text.charCodeAt(i - 1) * 31 + text.charCodeAt(i)) & 1023;
+    bits[h >>> 5] |= 1 << (h & 31);
+  }
+}
+
+function pairBits(text: string): Uint32Array {
+  const bits = new Uint32Array(PAIR_WORDS);
+  addPairs(bits, text);
+  return bits;
+}
+
+function mayContain(pairs: Uint32Array, term: Uint32Array): boolean {
+  for (let i = 0; i < PAIR_WORDS; i++) if (term[i] & ~pairs[i]) return false;
+  return true;
+}
+
+/** The per-note part of the index, kept per note object: an edit of one note re-indexes only that note. */
+const noteParts = new WeakMap<LocalNote, { title?: string; content?: string; tags?: string; pairs: Uint32Array }>();
+
+function partsOf(note: LocalNote) {
+  let parts = noteParts.get(note);
+  if (!parts) {
+    const lowerOf = (v: unknown) => (typeof v === 'string' && v ? v.toLowerCase() : undefined);
+    const title = lowerOf(note.title);
+    const content = lowerOf(note.content);
+    const tags = lowerOf(Array.isArray(note.tags) ? note.tags.join(' ') : null);
+    const pairs = new Uint32Array(PAIR_WORDS);
+    for (const t of [title, content, tags]) if (t) addPairs(pairs, t);
+    parts = { title, content, tags, pairs };
+    noteParts.set(note, parts);
+  }
+  return parts;
+}
+
 export function buildLocalIndex(notes: readonly LocalNote[], folders: readonly LocalFolder[]): LocalSearchIndex {
   const folderNames = new Map<string, string>();
-  for (const f of folders) if (f.deletedAt === null) folderNames.set(f.id, f.name);
+  for (const f of folders) if (f && f.deletedAt === null && typeof f.name === 'string') folderNames.set(f.id, f.name);
   const entries: IndexedNote[] = [];
   for (const note of notes) {
     if (!note || typeof note.id !== 'string' || note.deletedAt !== null) continue;
-    const folderName = (note.folderId && folderNames.get(note.folderId)) ?? null;
+    const folderName = (note.folderId && folderNames.get(note.folderId)) || null;
+    const { title, content, tags, pairs } = partsOf(note);
     const lower: Partial<Record<SearchField, string>> = {};
-    const put = (field: SearchField, value: string | null | undefined) => {
-      if (typeof value === 'string' && value) lower[field] = value.toLowerCase();
-    };
-    put('title', note.title);
-    put('content', note.content);
-    put('tags', Array.isArray(note.tags) ? note.tags.join(' ') : null);
-    put('folderName', folderName);
-    entries.push({ note, folderName, lower });
+    if (title) lower.title = title;
+    if (content) lower.content = content;
+    if (tags) lower.tags = tags;
+    if (folderName) lower.folderName = folderName.toLowerCase();
+    entries.push({ note, folderName, lower, pairs });
   }
   return { entries };
 }
@@ -84,14 +123,18 @@ export function searchLocalIndex(index: LocalSearchIndex, request: SearchRequest
   const none: SearchResponse = { results: [], total: 0, totalKnown: true, source: 'local', partial: true };
   if (!terms.length) return none;
   const tag = request.tag ? request.tag.toLowerCase() : null;
+  const termPairs = terms.map((t) => pairBits(t.value));
   const hits: { entry: IndexedNote; matched: SearchField[]; score: number }[] = [];
-  for (const entry of index.entries) {
+  notes: for (const entry of index.entries) {
     const n = entry.note;
     if (n.isTrashed && !request.includeTrashed) continue;
     if (request.folderId && n.folderId !== request.folderId) continue;
     if (tag && !(Array.isArray(n.tags) && n.tags.some((t) => typeof t === 'string' && t.toLowerCase() === tag))) continue;
+    // Cheap test first: a term whose character pairs are not all in the note, nor in its folder's name, cannot match.
+    for (let i = 0; i < terms.length; i++) {
+      if (!mayContain(entry.pairs, termPairs[i]) && !entry.lower.folderName?.includes(terms[i].value)) continue notes;
+    }
     const matched: SearchField[] = [];
-    let all = true;
     for (const term of terms) {
       let found = false;
       for (const field of MATCH_ORDER) {
@@ -101,12 +144,8 @@ export function searchLocalIndex(index: LocalSearchIndex, request: SearchRequest
           if (!matched.includes(field)) matched.push(field);
         }
       }
-      if (!found) {
-        all = false;
-        break;
-      }
+      if (!found) continue notes;
     }
-    if (!all) continue;
     hits.push({ entry, matched, score: matched.reduce((s, f) => s + FIELD_WEIGHTS[f], 0) });
   }
   hits.sort((a, b) => b.score - a.score || b.entry.note.updatedAt - a.entry.note.updatedAt);
