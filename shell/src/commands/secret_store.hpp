@@ -22,6 +22,13 @@ inline constexpr int kSecretDuplicate = -25299;
 inline constexpr int kSecretNotAvailable = -25291;
 inline constexpr int kSecretLocked = -25308;
 inline constexpr int kSecretTimedOut = -128;
+inline constexpr int kSecretNoKeychain = -25294;
+
+// Status texts for a session that lacks a usable keyring. The sign-in page recognises them and tells
+// the user in plain words what is missing, so they are fixed here rather than taken from D-Bus.
+inline constexpr const char* kNoSecretServiceText = "no Secret Service is running on the session bus";
+inline constexpr const char* kKeyringDismissedText = "the keyring has no default collection and its prompt to create one was dismissed or could not be shown";
+inline constexpr const char* kKeyringNotCreatedText = "the keyring has no default collection and could not create one";
 
 struct SecretStatus {
     int code = kSecretSuccess;
@@ -50,8 +57,13 @@ public:
 };
 
 // The user's Secret Service. Each operation gives up after `timeout` (a locked collection waiting on a
-// prompt nobody answers, an unresponsive service) instead of holding the caller.
-std::unique_ptr<SecretStore> make_libsecret_store(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// prompt nobody answers, an unresponsive service) instead of holding the caller. A write into a service
+// without a default collection first asks the service to create one; the service's own prompt asks
+// the user for its password, for at most `prompt_timeout`. After a failure that a new connection can
+// cure (the service started or restarted since the last call) the connection is reopened and the
+// operation tried once more.
+std::unique_ptr<SecretStore> make_libsecret_store(std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                                  std::chrono::milliseconds prompt_timeout = std::chrono::minutes(2));
 
 // Items in memory, with statuses that tests can impose on any operation and query.
 class MemorySecretStore : public SecretStore {
