@@ -42,7 +42,8 @@ describe('fallback queue', () => {
   });
 
   it('keeps at most 500 entries, dropping the oldest', () => {
-    const { queue } = setup();
+    const { queue, session } = setup();
+    session.token = null;
     for (let i = 0; i <= FALLBACK_CAP; i++) queue.enqueue({ id: `e${i}`, method: 'POST', path: '/sync/push', body: { ops: [] } });
     const ids = queue.read().map((e) => e.id);
     expect(ids).toHaveLength(FALLBACK_CAP);
@@ -61,7 +62,7 @@ describe('fallback queue', () => {
 
   it.each([
     ['2xx', 200, 0],
-    ['a definitive refusal', 404, 0],
+    ['a 404', 404, 1],
     ['401', 401, 1],
     ['403', 403, 1],
     ['429', 429, 1],
@@ -100,15 +101,69 @@ describe('fallback queue', () => {
     expect(JSON.parse(storage.getItem(FALLBACK_KEY)!).map((e: FallbackEntry) => e.accountId)).toEqual(['u2']);
   });
 
-  it('turns an entry of the old form into a push update, with the base time beside the payload', async () => {
+  it('an enqueue sends on its own, and pendingCount follows enqueue and drain', async () => {
+    const { queue, service } = setup();
+    service.next.push({ status: 503, body: '' });
+    expect(queue.enqueue(update('a', { title: 'A' }, 1))).toBe(true);
+    expect(queue.pendingCount()).toBe(1);
+    await vi.waitFor(() => expect(queue.read()[0]?.attempts).toBe(1));
+    expect(service.sent).toHaveLength(1);
+    expect(queue.pendingCount()).toBe(1);
+    queue.enqueue(update('b', { title: 'B' }, 1));
+    await vi.waitFor(() => expect(queue.pendingCount()).toBe(0));
+    expect(service.pushes.map((ops) => ops[0].id)).toEqual(['a', 'a', 'b']);
+  });
+
+  it('counts the stored entries at start', () => {
+    const storage = memoryStorage();
+    const stored = { id: 'x', method: 'POST', path: '/sync/push', body: { ops: [] }, accountId: 'u1', companyId: 'c1', createdAt: 1, attempts: 0 };
+    storage.setItem(FALLBACK_KEY, JSON.stringify([stored, stored]));
+    const queue = new FallbackQueueCore(testEnv(null, new FakeSyncService().fetch), storage, () => false);
+    expect(queue.pendingCount()).toBe(2);
+  });
+
+  const NOTE = '0b7c6f7e-1d2a-4a57-9b0e-6f7d6c5b4a39';
+  const stored = (over: Record<string, unknown>) => ({ id: 'e1', accountId: 'u1', companyId: 'c1', createdAt: 1234, attempts: 0, ...over });
+  it.each<[string, Record<string, unknown>, { method: string; path: string; body: unknown }]>([
+    [
+      'a POST to /notes becomes an insert with the note fields it holds',
+      { id: NOTE, method: 'POST', path: '/notes', body: { title: 'T', content: 'C', extra: 1, tags: ['a'] } },
+      { method: 'POST', path: '/sync/push', body: { ops: [{ table: 'notes', op: 'insert', id: NOTE, payload: { title: 'T', content: 'C', tags: ['a'] }, client_updated_at: 1234 }] } },
+    ],
+    [
+      'a PUT to /notes/{id} becomes an update without its base time',
+      { method: 'PUT', path: `/notes/${NOTE}`, body: { title: 'T', client_updated_at: 9 } },
+      { method: 'POST', path: '/sync/push', body: { ops: [{ table: 'notes', op: 'update', id: NOTE, payload: { title: 'T' }, client_updated_at: 1234 }] } },
+    ],
+    [
+      'a DELETE to /notes/{id} becomes a delete',
+      { method: 'DELETE', path: `/notes/${NOTE}` },
+      { method: 'POST', path: '/sync/push', body: { ops: [{ table: 'notes', op: 'delete', id: NOTE, payload: {}, client_updated_at: 1234 }] } },
+    ],
+    [
+      'another entry is sent as it is',
+      { method: 'PUT', path: '/notes/short-id', body: { title: 'x' } },
+      { method: 'PUT', path: '/notes/short-id', body: { title: 'x' } },
+    ],
+  ])('%s', async (_n, entry, sent) => {
     const { queue, service, storage } = setup();
-    const id = '0b7c6f7e-1d2a-4a57-9b0e-6f7d6c5b4a39';
+    storage.setItem(FALLBACK_KEY, JSON.stringify([stored(entry)]));
+    service.next.push({ status: 200, body: '{"results":[]}' });
+    await queue.drain();
+    expect(service.sent).toHaveLength(1);
+    expect({ method: service.sent[0].method, path: service.sent[0].url.slice(API.length), body: service.sent[0].body }).toEqual(sent);
+    expect(queue.read()).toEqual([]);
+  });
+
+  it('drops stored entries that are not whole on read', () => {
+    const { queue, storage } = setup();
+    const good = stored({ method: 'POST', path: '/sync/push', body: { ops: [] } });
     storage.setItem(
       FALLBACK_KEY,
-      JSON.stringify([{ id: 'old', method: 'PUT', path: `/notes/${id}`, body: { title: 'T', client_updated_at: 9 }, accountId: 'u1', companyId: 'c1', createdAt: 1234, attempts: 0 }]),
+      JSON.stringify([good, null, 'x', { ...good, method: 'PATCH' }, { ...good, accountId: 7 }, { ...good, createdAt: '1' }, { ...good, attempts: null }]),
     );
-    await queue.drain();
-    expect(service.pushes).toEqual([[{ table: 'notes', op: 'update', id, payload: { title: 'T' }, client_updated_at: 1234 }]]);
+    expect(queue.read()).toEqual([good]);
+    storage.setItem(FALLBACK_KEY, '{not json');
     expect(queue.read()).toEqual([]);
   });
 });

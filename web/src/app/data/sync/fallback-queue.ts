@@ -1,4 +1,4 @@
-import { inject, Injectable } from '@angular/core';
+import { inject, Injectable, signal } from '@angular/core';
 
 import { registerUserDataCache } from '../../auth/local-user-data';
 import { SYNC_ENV, syncHeaders, type SyncEnv, type SyncOp } from './sync-session';
@@ -35,21 +35,42 @@ function pushOps(entry: FallbackEntry): SyncOp[] | null {
   return Array.isArray(ops) ? (ops as SyncOp[]) : null;
 }
 
-const OLD_NOTE_PATH = /^\/notes\/([^/?#]+)$/;
+const METHODS = new Set(['POST', 'PUT', 'DELETE']);
+const OLD_NOTE_PATH = /^\/notes\/([0-9a-fA-F-]{36})$/;
+const INSERT_FIELDS = ['title', 'content', 'folderId', 'isPinned', 'tags'] as const;
 
-/** An entry of the old form (a direct REST write of one note) as the push it stands for. */
-export function convertLegacy(entry: FallbackEntry): FallbackEntry | null {
-  if (entry.path === PUSH_PATH) return entry;
-  const m = OLD_NOTE_PATH.exec(entry.path);
-  if (!m) return null;
-  const method = entry.method.toUpperCase();
-  const op = method === 'DELETE' ? 'delete' : method === 'POST' ? 'insert' : method === 'PUT' || method === 'PATCH' ? 'update' : null;
-  if (!op) return null;
-  const raw = entry.body && typeof entry.body === 'object' ? { ...(entry.body as Record<string, unknown>) } : {};
-  delete raw['client_updated_at'];
-  const payload = op === 'delete' ? {} : raw;
-  const sync: SyncOp = { table: 'notes', op, id: decodeURIComponent(m[1]), payload, client_updated_at: entry.createdAt };
+/** An entry of the earlier form (a direct call on one note) as the push it stands for; any other entry as it is. */
+export function convertLegacy(entry: FallbackEntry): FallbackEntry {
+  const body = entry.body && typeof entry.body === 'object' && !Array.isArray(entry.body) ? (entry.body as Record<string, unknown>) : {};
+  let op: SyncOp['op'] | null = null;
+  let id = entry.id;
+  let payload: Record<string, unknown> = {};
+  if (entry.method === 'POST' && entry.path === '/notes') {
+    op = 'insert';
+    for (const f of INSERT_FIELDS) if (f in body) payload[f] = body[f];
+  } else {
+    const m = OLD_NOTE_PATH.exec(entry.path);
+    if (m && (entry.method === 'PUT' || entry.method === 'DELETE')) {
+      op = entry.method === 'PUT' ? 'update' : 'delete';
+      id = m[1];
+      if (op === 'update') {
+        const { client_updated_at: _stamp, ...rest } = body;
+        payload = rest;
+      }
+    }
+  }
+  if (!op) return entry;
+  const sync: SyncOp = { table: 'notes', op, id, payload, client_updated_at: entry.createdAt };
   return { ...entry, method: 'POST', path: PUSH_PATH, body: { ops: [sync] } };
+}
+
+/** A stored entry counts only with its texts, a known method and numeric times; anything else is dropped on read. */
+export function validEntry(v: unknown): v is FallbackEntry {
+  if (!v || typeof v !== 'object' || Array.isArray(v)) return false;
+  const e = v as Record<string, unknown>;
+  const text = (k: string) => typeof e[k] === 'string';
+  const num = (k: string) => typeof e[k] === 'number' && Number.isFinite(e[k]);
+  return text('accountId') && text('companyId') && text('id') && text('path') && METHODS.has(e['method'] as string) && num('createdAt') && num('attempts');
 }
 
 /** Merges an older update of the same note under a newer one: no field is lost, the oldest base time is kept. */
@@ -72,31 +93,35 @@ export function coalesce(older: FallbackEntry, newer: FallbackEntry): FallbackEn
   return { ...newer, createdAt: Math.min(older.createdAt, newer.createdAt), body: { ops: [merged] } };
 }
 
-/** A write the stored entry can be given up for: a success, or a refusal that will not change on a retry. */
+/** A stored failed write can be given up for this answer: a success, or a refusal that will not change on a retry. */
 export function isFinalAnswer(status: number): boolean {
   if (status >= 200 && status < 300) return true;
   return status >= 400 && status < 500 && ![401, 403, 408, 429].includes(status);
 }
 
 /**
- * Writes that could not be recorded in the local database wait here, in local storage, and are pushed
- * in order when the device is online and the user is signed in.
+ * Writes that could not be recorded in the local database wait here, in local storage, and are sent in order
+ * when the device is online and the user is signed in. A refused entry keeps its place with one more attempt.
  */
 export class FallbackQueueCore {
   private draining: Promise<void> | null = null;
+  private readonly count = signal(0);
+  readonly pendingCount = this.count.asReadonly();
 
   constructor(
     private readonly env: SyncEnv,
     private readonly storage: KeyValueStorage | null = typeof localStorage === 'undefined' ? null : localStorage,
     private readonly isOnline: () => boolean = () => typeof navigator === 'undefined' || navigator.onLine !== false,
-  ) {}
+  ) {
+    this.count.set(this.read().length);
+  }
 
   read(): FallbackEntry[] {
     if (!this.storage) return [];
     try {
       this.storage.removeItem(LEGACY_FALLBACK_KEY);
       const v = JSON.parse(this.storage.getItem(FALLBACK_KEY) ?? '[]') as unknown;
-      return Array.isArray(v) ? (v as FallbackEntry[]) : [];
+      return Array.isArray(v) ? v.filter(validEntry).map(convertLegacy) : [];
     } catch {
       return [];
     }
@@ -107,37 +132,47 @@ export class FallbackQueueCore {
     try {
       if (entries.length) this.storage.setItem(FALLBACK_KEY, JSON.stringify(entries));
       else this.storage.removeItem(FALLBACK_KEY);
+      this.count.set(entries.length);
       return true;
     } catch (e) {
-      console.error(`${PREFIX} localStorage quota exceeded — mutation cannot be persisted offline:`, (e as Error)?.name ?? 'error');
+      if (isQuotaError(e)) console.error(`${PREFIX} localStorage quota exceeded — mutation cannot be persisted offline:`, (e as Error)?.name ?? 'error');
+      else console.error(`${PREFIX} persist failed:`, (e as Error)?.name ?? 'error');
       return false;
     }
   }
 
   enqueue(input: NewFallbackEntry): boolean {
+    if (!this.storage) return false;
     const user = this.env.session.user();
     if (!user?.id || !user.companyId) return false;
-    let entry: FallbackEntry = {
-      id: input.id ?? newEntryId(),
-      method: input.method,
-      path: input.path,
-      body: input.body,
-      coalesceKey: input.coalesceKey,
-      accountId: user.id,
-      companyId: user.companyId,
-      createdAt: this.env.now(),
-      attempts: 0,
-    };
-    let entries = this.read();
-    if (entry.coalesceKey) {
-      const key = entry.coalesceKey;
-      const same = (e: FallbackEntry) => e.coalesceKey === key && e.accountId === user.id && e.companyId === user.companyId;
-      for (const older of entries.filter(same)) entry = coalesce(older, entry);
-      entries = entries.filter((e) => !same(e));
+    try {
+      let entry: FallbackEntry = {
+        id: input.id ?? newEntryId(),
+        method: input.method,
+        path: input.path,
+        body: input.body,
+        coalesceKey: input.coalesceKey,
+        accountId: user.id,
+        companyId: user.companyId,
+        createdAt: this.env.now(),
+        attempts: 0,
+      };
+      let entries = this.read();
+      if (entry.coalesceKey) {
+        const key = entry.coalesceKey;
+        const same = (e: FallbackEntry) => e.coalesceKey === key && e.accountId === user.id && e.companyId === user.companyId;
+        for (const older of entries.filter(same)) entry = coalesce(older, entry);
+        entries = entries.filter((e) => !same(e));
+      }
+      if (entries.length >= FALLBACK_CAP) entries = entries.slice(entries.length - (FALLBACK_CAP - 1));
+      if (!this.write([...entries, entry])) return false;
+    } catch (e) {
+      console.error(`${PREFIX} enqueue failed:`, (e as Error)?.message ?? 'error');
+      return false;
     }
-    entries.push(entry);
-    if (entries.length > FALLBACK_CAP) entries = entries.slice(entries.length - FALLBACK_CAP);
-    return this.write(entries);
+    // Sent once the caller's own work is done, so a burst of edits shares one drain.
+    queueMicrotask(() => void this.drain());
+    return true;
   }
 
   clear(): void {
@@ -155,36 +190,42 @@ export class FallbackQueueCore {
     if (!user?.id || !user.companyId) return;
     if (!this.env.session.accessToken() && !this.env.session.cookieSession()) return;
     const entries = this.read();
-    if (!entries.length) return;
-    for (const stored of entries) {
-      if (stored.accountId !== user.id || stored.companyId !== user.companyId) continue;
-      const entry = convertLegacy(stored);
-      let status = 0;
-      if (entry) {
-        try {
-          const res = await this.env.fetch(`${this.env.apiBase}${PUSH_PATH}`, {
-            method: 'POST',
-            credentials: 'include',
-            headers: syncHeaders(this.env.session, true),
-            body: JSON.stringify(entry.body ?? {}),
-          });
-          status = res.status;
-        } catch (e) {
-          console.warn(`${PREFIX} push failed:`, (e as Error)?.message ?? 'error');
-        }
-      }
-      // An entry that cannot be turned into a push is dropped; it could never be sent.
-      if (!entry || isFinalAnswer(status)) {
-        this.write(this.read().filter((e) => e.id !== stored.id));
+    for (const entry of entries) {
+      if (entry.accountId !== user.id || entry.companyId !== user.companyId) continue;
+      // Entries queued meanwhile stay: each outcome is applied to the queue as it is stored now.
+      if (await this.send(entry)) {
+        this.write(this.read().filter((e) => e.id !== entry.id));
         continue;
       }
-      if (status === 401 || status === 403) console.warn(`${PREFIX} push got auth-error:`, status);
-      const attempts = stored.attempts + 1;
-      if (attempts >= STUCK_ATTEMPTS) console.warn(`${PREFIX} entry stuck after many retries:`, stored.id, attempts);
-      this.write(this.read().map((e) => (e.id === stored.id ? { ...e, attempts } : e)));
+      const attempts = entry.attempts + 1;
+      if (attempts >= STUCK_ATTEMPTS) console.warn(`${PREFIX} entry stuck after many retries:`, entry.id, attempts);
+      this.write(this.read().map((e) => (e.id === entry.id ? { ...e, attempts } : e)));
       return;
     }
   }
+
+  /** True when the service took the entry (2xx); any other answer or none counts as a failure. */
+  private async send(entry: FallbackEntry): Promise<boolean> {
+    const hasBody = entry.body !== undefined;
+    try {
+      const res = await this.env.fetch(`${this.env.apiBase}${entry.path}`, {
+        method: entry.method,
+        credentials: 'include',
+        headers: syncHeaders(this.env.session, true, hasBody),
+        body: hasBody ? JSON.stringify(entry.body) : undefined,
+      });
+      if (res.status === 401 || res.status === 403) console.warn(`${PREFIX} push got auth-error:`, res.status);
+      return res.status >= 200 && res.status < 300;
+    } catch (e) {
+      console.warn(`${PREFIX} push failed:`, (e as Error)?.message ?? 'error');
+      return false;
+    }
+  }
+}
+
+function isQuotaError(e: unknown): boolean {
+  const err = e as { name?: unknown; code?: unknown } | null;
+  return err?.name === 'QuotaExceededError' || err?.name === 'NS_ERROR_DOM_QUOTA_REACHED' || err?.code === 22;
 }
 
 function newEntryId(): string {

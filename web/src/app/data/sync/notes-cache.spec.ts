@@ -9,8 +9,8 @@ function memoryStorage(): KeyValueStorage & { map: Map<string, string> } {
   return { map, getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
 }
 
-async function setup(opts: { db?: boolean; session?: ReturnType<typeof testSession> } = {}) {
-  const local = opts.db === false ? null : await openLocalDb();
+async function setup(opts: { db?: boolean; snapshot?: boolean; session?: ReturnType<typeof testSession> } = {}) {
+  const local = opts.db === false ? null : await openLocalDb(opts.snapshot === false ? null : 'u1');
   const db = local?.db ?? null;
   const service = new FakeSyncService();
   const clock: Clock = { now: 1_000_000 };
@@ -92,6 +92,20 @@ describe('notes cache pull', () => {
     await notes.refresh();
     expect(notes.notesSignal().map((n) => n.id)).toEqual(['mine']);
     expect(await notes.getById('theirs')).toBeNull();
+  });
+
+  it('knows the signed-in user without a stored snapshot (the browser edition): pulled notes show, edit through the outbox and keep their watermark', async () => {
+    const { db, service, notes, storage } = await setup({ snapshot: false });
+    service.put('notes', remote('a'));
+    await notes.ensureSynced();
+    expect(notes.notesSignal().map((n) => n.id)).toEqual(['a']);
+    expect(await watermark(db!)).toBe(1);
+    expect((await notes.getById('a'))?.title).toBe('title a');
+    await notes.update('a', { content: 'edited' });
+    const rows = await db!.query<{ op: string; payload: string }>("SELECT op, payload FROM outbox WHERE row_id = 'a'");
+    expect(rows.map((r) => [r.op, JSON.parse(r.payload).content])).toEqual([['update', 'edited']]);
+    expect(storage.map.has(FALLBACK_KEY)).toBe(false);
+    expect((await notes.getById('a'))?.content).toBe('edited');
   });
 
   it('does not overwrite a row whose changes still wait in the outbox', async () => {

@@ -150,8 +150,13 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
     private readonly spec: TableSpec<T>,
   ) {}
 
-  /** The local user: the snapshot the session left in the local database ("" when there is none). */
+  /**
+   * The local user: the signed-in user of the session on every runtime, else the snapshot the session left in the
+   * local database ("" when there is neither).
+   */
   protected async localUser(db: LocalDbAdapter | null): Promise<string> {
+    const signedIn = this.env.session.user()?.id;
+    if (signedIn) return signedIn;
     if (!db) return '';
     try {
       const rows = await db.query<{ value: string }>('SELECT value FROM auth_snapshot WHERE key = ?', ['user']);
@@ -320,7 +325,7 @@ export class CachedNotesCore extends SyncedTable<LocalNote> {
     const db = await this.env.db();
     const note: LocalNote = {
       id: input.id ?? newLocalId(now),
-      userId: await this.localUser(db),
+      userId: db ? await this.localUser(db) : '',
       folderId: input.folderId ?? null,
       title: input.title,
       content: input.content,
