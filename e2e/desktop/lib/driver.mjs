@@ -115,6 +115,21 @@ export class DesktopSession {
     return this.runAsync((c, a) => window.__DESKTOP_INTERNALS__.invoke(c, a), cmd, args ?? {});
   }
 
+  // Posts `text` to the shell as page code can: a raw call text on the bridge's own channel. Answers
+  // the shell's reply ({ ok, value | error }).
+  postRaw(text) {
+    return this.runAsync((t) => new Promise((resolve) => {
+      const id = 'raw-' + (window.__rawCalls = (window.__rawCalls || 0) + 1);
+      document.addEventListener('desktop-bridge:answer', function on(e) {
+        if (!e.detail.startsWith(id + ':')) return;
+        document.removeEventListener('desktop-bridge:answer', on);
+        resolve(JSON.parse(e.detail.slice(id.length + 1)));
+      });
+      if (document.dispatchEvent(new CustomEvent('desktop-bridge:call', { detail: id + ':' + t, cancelable: true })))
+        resolve({ ok: false, error: 'nobody took the call' });
+    }), text).then((answer) => answer.value);
+  }
+
   // Waits until `fn` answers a truthy value in the page (the page's ready signals).
   waitFor(what, fn, timeoutMs = 20000, ...args) {
     return until(what, timeoutMs, () => this.run(fn, ...args));

@@ -78,20 +78,12 @@ describe('desktop window', () => {
   });
 
   it('refuses messages that do not come from the bridge', async () => {
-    const answers = await s.runAsync(async () => {
-      const post = (m) => window.webkit.messageHandlers.desktop.postMessage(m).then((r) => JSON.parse(r));
-      return {
-        keyless: await post(JSON.stringify({ cmd: 'get_app_version', args: {} })),
-        notJson: await post('{not json'),
-        noCmd: await post(JSON.stringify({ args: {} })),
-        notText: await post(42),
-      };
-    });
-    assert.deepEqual(answers.value, {
-      keyless: { ok: false, error: 'forbidden origin' },
-      notJson: { ok: false, error: 'invalid message: not JSON' },
-      noCmd: { ok: false, error: 'forbidden origin' },
-      notText: { ok: false, error: 'invalid message: expected a JSON text' },
+    // The page has no handle on the message handler itself, only on the bridge's channel.
+    assert.equal(await s.run(() => typeof window.webkit?.messageHandlers?.desktop), 'undefined');
+    assert.deepEqual(await s.postRaw('{not json'), { ok: false, error: 'invalid message: not JSON' });
+    assert.deepEqual(await s.postRaw(JSON.stringify({ args: {} })), {
+      ok: false,
+      error: 'invalid message: expected an object with a text `cmd`',
     });
     assert.deepEqual(await s.runAsync(() => window.__DESKTOP_INTERNALS__.invoke()), {
       error: 'invalid message: expected an object with a text `cmd`',

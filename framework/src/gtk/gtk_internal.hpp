@@ -107,7 +107,7 @@ private:
     App& app_;
     GtkBackend& backend_;
     std::string label_;
-    std::string key_;  // proves a message came from this window's bridge script
+    std::string key_;  // proves a message came from this window's relay script
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     bool destroyed_ = false;

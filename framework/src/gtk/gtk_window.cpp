@@ -3,6 +3,7 @@
 
 #include "gtk_internal.hpp"
 
+#include "framework/page_message.hpp"
 #include "page_scripts.hpp"
 
 #include <cstdio>
@@ -13,8 +14,8 @@ namespace framework::gtk {
 
 namespace {
 
-// Bridge messages larger than this are refused before they are parsed.
-constexpr std::size_t kMaxMessageBytes = 64u * 1024 * 1024;
+// The script world of the relay between the page's bridge and the message handler.
+constexpr const char* kBridgeWorld = "desktop-bridge";
 
 std::string random_key() {
     std::random_device rd;
@@ -27,10 +28,13 @@ std::string random_key() {
 // Compact JSON that never throws on invalid UTF-8 (replaced instead).
 std::string dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-void add_script(WebKitUserContentManager* manager, const std::string& source) {
+void add_script(WebKitUserContentManager* manager, const std::string& source, const char* world = nullptr) {
     static const char* const allow[] = {"desktop://*/*", nullptr};
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    WebKitUserScript* script =
+        world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow, nullptr)
+              : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
 }
@@ -153,13 +157,13 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
     height_ = static_cast<int>(config.height);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    std::string bridge = std::string(page_scripts::bridge) + "(" + dump(key_) + ", " + dump(label_) + ");";
-    add_script(content, bridge);
+    add_script(content, std::string(page_scripts::relay) + "(" + dump(key_) + ");", kBridgeWorld);
+    add_script(content, std::string(page_scripts::bridge) + "(" + dump(label_) + ");");
     add_script(content, page_scripts::drag_region);
     if (backend.options().devtools) add_script(content, page_scripts::devtools);
     add_script(content, page_scripts::open_links);
     add_script(content, page_scripts::dialogs);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "desktop", nullptr);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "desktop", kBridgeWorld);
     if (!backend.options().startup_probe.empty()) {
         report_milestone("window");
         add_script(content, kProbeScript);
@@ -173,11 +177,17 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
                                              backend.options().automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
-    webkit_settings_set_enable_developer_extras(settings, backend.options().devtools);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, backend.options().devtools);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
+    // The web view sits in a box from the start: the menu bar goes above it there later. Moving a
+    // realized web view to another parent crashes WebKit when it draws without DMA-BUF buffers or
+    // without compositing (WEBKIT_DISABLE_DMABUF_RENDERER, WEBKIT_DISABLE_COMPOSITING_MODE).
+    GtkWidget* content_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(content_box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), content_box);
     gtk_widget_show(GTK_WIDGET(web_view_));
+    gtk_widget_show(content_box);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(delete_event), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(destroyed), this);
@@ -252,25 +262,21 @@ void GtkWebWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* 
         return;
     }
     gchar* raw = jsc_value_to_string(value);
-    std::string text = raw ? raw : "";
+    auto envelope = parse_page_message(raw ? std::string_view(raw) : std::string_view());
     g_free(raw);
-    if (text.size() > kMaxMessageBytes) {
-        answer_now(context, Result::err("invalid message: " + std::to_string(text.size()) + " bytes is more than the " +
-                                        std::to_string(kMaxMessageBytes) + " a message may carry"));
+    if (!envelope) {
+        answer_now(context, Result::err(envelope.error()));
         return;
     }
-    json message = json::parse(text, nullptr, false);
-    if (message.is_discarded()) {
-        answer_now(context, Result::err("invalid message: not JSON"));
-        return;
-    }
-    // Only this window's bridge script knows the key; anything else (another frame, a page that
-    // talks to the handler directly) is not one of the application's pages.
+    // Only this window's relay knows the key, and it runs in the top frame of the application's
+    // pages only; it also names the address of the frame that sent the call.
     std::string page_uri;
-    if (message.is_object() && message.value("key", json()) == json(key_)) {
+    json message;
+    if (envelope->is_object() && envelope->value("key", json()) == json(key_)) {
         const gchar* uri = webkit_web_view_get_uri(web_view_);
-        page_uri = uri ? uri : "";
-        message.erase("key");
+        const json& origin = (*envelope)["origin"];
+        if (uri && origin.is_string() && origin.get_ref<const std::string&>().rfind("desktop://", 0) == 0) page_uri = uri;
+        message = std::move((*envelope)["call"]);
     }
     g_object_ref(context);
     webkit_script_message_reply_ref(reply);
@@ -293,9 +299,8 @@ void GtkWebWindow::send_to_page(const json& message) {
     if (destroyed_) return;
     const gchar* uri = webkit_web_view_get_uri(web_view_);
     if (!uri || g_str_has_prefix(uri, "desktop://") == FALSE) return;
-    std::string script = "window.__DESKTOP_INTERNALS__&&window.__DESKTOP_INTERNALS__.__dispatch(" + dump(key_) + "," +
-                         dump(message) + ");";
-    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+    std::string script = "window.__desktopDeliver&&window.__desktopDeliver(" + dump(dump(message)) + ");";
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), kBridgeWorld,
                                         nullptr, nullptr, nullptr, nullptr);
 }
 

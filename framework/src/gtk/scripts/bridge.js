@@ -1,47 +1,68 @@
 // The page's way to the shell: window.__DESKTOP_INTERNALS__. Placed before the page's own first
-// script on the application's pages, top frame only. The native side appends the call with the
-// page key (which proves a message came from this script) and the window label.
-(function (key, label) {
+// script on the application's pages, top frame only. It holds no secret: calls go as JSON texts to
+// the relay (relay.js), which runs in a script world of its own that page code cannot reach, and
+// answers and shell events come back from it the same way.
+(function (label) {
   'use strict';
   if (location.protocol !== 'desktop:' || window.top !== window) return;
   if (Object.prototype.hasOwnProperty.call(window, '__DESKTOP_INTERNALS__')) return;
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.desktop;
-  if (!channel) return;
-  const post = channel.postMessage.bind(channel);
+  // Page code may replace any of these later; the bridge keeps the originals.
   const parse = JSON.parse;
   const stringify = JSON.stringify;
+  const CustomEventCtor = CustomEvent;
+  const dispatchEvent = EventTarget.prototype.dispatchEvent;
+  const addEventListener = EventTarget.prototype.addEventListener;
+  const PromiseCtor = Promise;
+  const ErrorCtor = Error;
+  const StringCtor = String;
+  const doc = document;
+  const pending = Object.create(null); // call id -> { resolve, reject }
   const listeners = new Map(); // event id -> { event, handler }
+  let nextCall = 0;
+
+  function send(text) {
+    return dispatchEvent.call(doc, new CustomEventCtor('desktop-bridge:call', { detail: text, cancelable: true }));
+  }
 
   function invoke(cmd, args) {
-    let text;
+    let call;
     try {
-      text = stringify({ cmd: cmd, args: args === undefined ? {} : args, key: key });
+      call = stringify({ cmd: cmd, args: args === undefined ? {} : args });
     } catch (e) {
-      return Promise.reject(e);
+      return PromiseCtor.reject(e);
     }
-    return post(text).then(function (reply) {
-      const answer = parse(reply);
-      if (answer.ok) return answer.value;
-      throw new Error(answer.error);
-    }, function (e) {
-      throw e instanceof Error ? e : new Error(String(e));
+    if (typeof call !== 'string') return PromiseCtor.reject(new ErrorCtor('invalid message: expected a JSON text'));
+    const id = ++nextCall;
+    return new PromiseCtor(function (resolve, reject) {
+      pending[id] = { resolve: resolve, reject: reject };
+      // The relay takes the call by cancelling the event; without it there is no shell to answer.
+      if (send(id + ':' + call)) {
+        delete pending[id];
+        reject(new ErrorCtor('the desktop bridge is not available'));
+      }
     });
   }
 
-  function listen(event, handler) {
-    if (typeof handler !== 'function') return Promise.reject(new Error('listen: handler must be a function'));
-    return invoke('event|listen', { event: event }).then(function (id) {
-      listeners.set(id, { event: event, handler: handler });
-      return function unlisten() {
-        if (!listeners.delete(id)) return Promise.resolve();
-        return invoke('event|unlisten', { event: event, eventId: id });
-      };
-    });
+  function answer(text) {
+    const colon = text.indexOf(':');
+    const id = text.slice(0, colon);
+    const call = pending[id];
+    if (!call) return;
+    delete pending[id];
+    let reply;
+    try {
+      reply = parse(text.slice(colon + 1));
+    } catch (e) {
+      call.reject(new ErrorCtor('invalid answer from the shell'));
+      return;
+    }
+    if (reply.ok) call.resolve(reply.value);
+    else call.reject(reply.error instanceof ErrorCtor ? reply.error : new ErrorCtor(StringCtor(reply.error)));
   }
 
-  // Native to page: one message per call, only from the shell (it knows the key).
-  function dispatch(callerKey, message) {
-    if (callerKey !== key || !message || message.kind !== 'event') return;
+  function deliver(text) {
+    const message = parse(text);
+    if (!message || message.kind !== 'event') return;
     listeners.forEach(function (entry, id) {
       if (entry.event !== message.event) return;
       try {
@@ -52,6 +73,24 @@
     });
   }
 
+  addEventListener.call(doc, 'desktop-bridge:answer', function (e) {
+    if (typeof e.detail === 'string') answer(e.detail);
+  });
+  addEventListener.call(doc, 'desktop-bridge:event', function (e) {
+    if (typeof e.detail === 'string') deliver(e.detail);
+  });
+
+  function listen(event, handler) {
+    if (typeof handler !== 'function') return PromiseCtor.reject(new ErrorCtor('listen: handler must be a function'));
+    return invoke('event|listen', { event: event }).then(function (id) {
+      listeners.set(id, { event: event, handler: handler });
+      return function unlisten() {
+        if (!listeners.delete(id)) return PromiseCtor.resolve();
+        return invoke('event|unlisten', { event: event, eventId: id });
+      };
+    });
+  }
+
   const internals = Object.freeze({
     invoke: invoke,
     listen: listen,
@@ -59,7 +98,6 @@
       currentWindow: Object.freeze({ label: label }),
       currentWebview: Object.freeze({ label: label, windowLabel: label }),
     }),
-    __dispatch: dispatch,
   });
   Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
     value: internals,

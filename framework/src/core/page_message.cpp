@@ -1,0 +1,45 @@
+#include "framework/page_message.hpp"
+
+#include <string>
+
+namespace framework {
+
+namespace {
+
+// Deepest nesting of arrays and objects, counted up to `limit + 1`; brackets inside strings do
+// not count. A malformed text is left to the parser.
+int nesting_depth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool in_string = false, escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest && (deepest = depth) > limit) return deepest;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+}  // namespace
+
+Expected<json> parse_page_message(std::string_view text) {
+    if (text.size() > kMaxPageMessageBytes)
+        return fail("invalid message: " + std::to_string(text.size()) + " bytes is more than the " +
+                    std::to_string(kMaxPageMessageBytes) + " a message may carry");
+    if (nesting_depth(text, kMaxPageMessageDepth) > kMaxPageMessageDepth)
+        return fail("invalid message: nested more than " + std::to_string(kMaxPageMessageDepth) + " levels deep");
+    json message = json::parse(text, nullptr, false);
+    if (message.is_discarded()) return fail("invalid message: not JSON");
+    return message;
+}
+
+}  // namespace framework

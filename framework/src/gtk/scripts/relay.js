@@ -1,0 +1,39 @@
+// Between the page's bridge and the shell. Runs in a script world of its own, top frame only: page
+// code, and frames of any origin, cannot reach the message handler, this world's built-ins or the
+// key that proves a message came from here.
+(function (key) {
+  'use strict';
+  if (location.protocol !== 'desktop:' || window.top !== window) return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.desktop;
+  if (!channel) return;
+  const post = channel.postMessage.bind(channel);
+  const stringify = JSON.stringify;
+
+  function reply(id, text) {
+    document.dispatchEvent(new CustomEvent('desktop-bridge:answer', { detail: id + ':' + text }));
+  }
+
+  document.addEventListener('desktop-bridge:call', function (e) {
+    const text = e.detail;
+    if (typeof text !== 'string' || location.protocol !== 'desktop:') return;
+    e.preventDefault();
+    const colon = text.indexOf(':');
+    const id = text.slice(0, colon);
+    // The call goes as it came, inside an envelope whose last members (which win over any the call
+    // text might smuggle in) say where it came from.
+    const envelope = '{"call":' + text.slice(colon + 1) + ',"origin":' + stringify(location.href) +
+      ',"key":' + stringify(key) + '}';
+    post(envelope).then(function (answer) {
+      reply(id, answer);
+    }, function (err) {
+      reply(id, stringify({ ok: false, error: String(err && err.message !== undefined ? err.message : err) }));
+    });
+  });
+
+  // The shell delivers its events here (in this world), and they go on to the page's listeners.
+  Object.defineProperty(window, '__desktopDeliver', {
+    value: function (text) {
+      document.dispatchEvent(new CustomEvent('desktop-bridge:event', { detail: text }));
+    },
+  });
+})
