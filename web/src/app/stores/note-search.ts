@@ -1,5 +1,8 @@
-import { computed, inject, Injectable, signal } from '@angular/core';
+import { computed, DestroyRef, inject, Injectable, signal } from '@angular/core';
+import { Subject } from 'rxjs';
 
+import { DeepSearchService } from '../features/search/deep-search.service';
+import { DEFAULT_PAGE_SIZE, parseTerms } from '../features/search/search-text';
 import { trackEvent } from '../telemetry/telemetry';
 import { NoteState } from './note-state';
 import type { NoteSummary } from './records';
@@ -33,6 +36,8 @@ export interface NoteSearchState {
 @Injectable({ providedIn: 'root' })
 export class NoteSearch {
   private readonly state = inject(NoteState);
+  private readonly deepSearch = inject(DeepSearchService);
+  private readonly texts = new Subject<string>();
 
   private readonly status = signal<SearchStatus>('idle');
   private readonly results = signal<readonly NoteSearchHit[]>([]);
@@ -53,12 +58,20 @@ export class NoteSearch {
   readonly isLoadingMoreSearch = this.loadingMore.asReadonly();
   readonly isSearchActive = computed(() => this.state.searchQuery().trim().length >= MIN_SEARCH_LENGTH);
   readonly searchHasMore = computed(() => this.results().length < this.total());
+  /** The query's terms, for highlighting titles in the list. */
+  readonly searchTokens = computed(() => parseTerms(this.state.searchQuery()));
+
+  constructor() {
+    const sub = this.deepSearch.searchDebounced(this.texts).subscribe((s) => this.applySearchState(s));
+    inject(DestroyRef).onDestroy(() => sub.unsubscribe());
+  }
 
   setSearchQuery(text: string): void {
     this.state.searchQuery.set(text);
     this.loadingMore.set(false);
     if (this.reportTimer) clearTimeout(this.reportTimer);
     this.reportTimer = null;
+    this.texts.next(text);
     const q = text.trim();
     if (!q) {
       this.resetResults();
@@ -77,7 +90,30 @@ export class NoteSearch {
 
   clearSearch(): void {
     this.state.searchQuery.set('');
+    this.texts.next('');
     this.resetResults();
+  }
+
+  /** The next page of results for the current query. */
+  async loadMoreSearchResults(): Promise<void> {
+    if (!this.beginLoadMore()) return;
+    const query = this.state.searchQuery().trim();
+    const offset = this.results().length;
+    try {
+      const r = await this.deepSearch.search({ q: query, limit: DEFAULT_PAGE_SIZE, offset });
+      if (query !== this.state.searchQuery().trim()) {
+        this.endLoadMore();
+        return;
+      }
+      const held = offset + r.results.filter((h) => !this.results().some((x) => x.id === h.id)).length;
+      const total = r.totalKnown ? r.total : held + (r.results.length >= DEFAULT_PAGE_SIZE ? 1 : 0);
+      this.appendSearchPage(query, r.results, total, r.totalKnown);
+      this.source.set(r.source);
+      this.partial.set(r.partial);
+    } catch (e) {
+      console.error('Deep search paging failed', e);
+      this.endLoadMore();
+    }
   }
 
   /** Takes a state of the debounced search; one made for an earlier query is dropped. Answers whether it was taken. */

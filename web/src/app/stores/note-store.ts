@@ -72,6 +72,7 @@ export class NoteStore {
   readonly isMultiSelectActive = this.selection.isMultiSelectActive;
   readonly isSearchActive = this.search.isSearchActive;
   readonly searchHasMore = this.search.searchHasMore;
+  readonly searchTokens = this.search.searchTokens;
   readonly filteredNotes = this.state.filteredNotes;
   readonly unreadCount = computed(() => this.state.notes().filter((n) => !isRead(n)).length);
   readonly inboxCount = computed(() => this.state.notes().filter((n) => isInbox(n)).length);
@@ -368,6 +369,10 @@ export class NoteStore {
 
   appendSearchPage(...args: Parameters<NoteSearch['appendSearchPage']>): void {
     this.search.appendSearchPage(...args);
+  }
+
+  loadMoreSearchResults(): Promise<void> {
+    return this.search.loadMoreSearchResults();
   }
 
   endLoadMoreSearch(): void {

@@ -1,5 +1,5 @@
 import { HttpClient, HttpErrorResponse, HttpParams } from '@angular/common/http';
-import { computed, inject, Injectable } from '@angular/core';
+import { computed, inject, Injectable, Injector } from '@angular/core';
 import {
   catchError,
   concat,
@@ -60,11 +60,12 @@ export class DeepSearchService {
   private readonly base = inject(SERVICE_CONFIG).apiBaseUrl;
   private readonly network = inject(NetworkService);
   private readonly auth = inject(AuthService);
-  private readonly notes = inject(CachedNotesService);
-  private readonly folders = inject(CachedFoldersService);
+  private readonly injector = inject(Injector);
 
-  /** Rebuilt only when the cached notes or folders change. */
-  private readonly localIndex = computed(() => buildLocalIndex(this.notes.notesSignal(), this.folders.foldersSignal()));
+  /** Rebuilt only when the cached notes or folders change; the caches are only reached once a local search runs. */
+  private readonly localIndex = computed(() =>
+    buildLocalIndex(this.injector.get(CachedNotesService).notesSignal(), this.injector.get(CachedFoldersService).foldersSignal()),
+  );
 
   search(request: SearchRequest): Promise<SearchResponse> {
     return firstValueFrom(this.search$(request));
