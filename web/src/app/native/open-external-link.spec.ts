@@ -13,7 +13,7 @@ describe('openExternalLink', () => {
     ['/docs', `${location.origin}/docs`],
     ['', null],
     ['javascript:alert(1)', null],
-    ['mailto:x@y.z', null],
+    ['mailto:x@y.z', 'mailto:x@y.z'],
     ['file:///etc/passwd', null],
   ])('on the web %j opens %j in a new context without opener', async (address, expected) => {
     await openExternalLink(address);

@@ -21,7 +21,7 @@ interface InAppBrowser {
 }
 
 /**
- * Opens an http or https address outside the page: the in-app browser on iOS, the system browser on the
+ * Opens an http, https or mailto address outside the page: the in-app browser on iOS, the system browser on the
  * desktop, a new browsing context (no opener, no referrer) on the web and whenever the native road fails.
  * Anything else, an empty address included, is ignored.
  */
@@ -33,7 +33,7 @@ export async function openExternalLink(address: string): Promise<void> {
   } catch {
     return;
   }
-  if (url.protocol !== 'http:' && url.protocol !== 'https:') return;
+  if (!SHELL_SCHEMES.has(url.protocol)) return;
   const href = url.href;
   try {
     const ios = iosRuntime();
