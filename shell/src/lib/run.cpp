@@ -1,6 +1,7 @@
 #include "run.hpp"
 
 #include "bundle/context.hpp"
+#include "commands/system_opener.hpp"
 #include "deep_link.hpp"
 #include "dispatcher.hpp"
 #include "framework/platform.hpp"
@@ -28,8 +29,10 @@ framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> rep
                                    std::optional<framework::LaunchArgs> launch) {
     framework::AppBuilder builder;
     builder.manage(std::make_shared<DeepLinkState>());
+    auto opener = std::make_unique<framework::ShellOpenService>();
+    opener->set_opener(open_in_system_browser);
     builder.service(framework::make_error_reporting_service(std::move(reporter)))
-        .service(std::make_unique<framework::ShellOpenService>())
+        .service(std::move(opener))
         .service(framework::make_dialog_service())
         .service(framework::make_os_service())
         .service(framework::make_named_service("notification"))
