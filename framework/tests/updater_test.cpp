@@ -155,6 +155,27 @@ TEST(Minisign, VerifiesBothFormsAndRefusesEveryForgery) {
     for (const auto& k : cases) EXPECT_EQ(verify_minisign(k.data, k.signature, key).error, k.error) << k.name;
 }
 
+TEST(Minisign, SignedVersionComesFromTheVerifiedTrustedComment) {
+    Keys keys;
+    auto key = *parse_minisign_public_key(keys.pub("a"));
+    struct Case { std::string trusted; std::string version; std::string error; };
+    const Case cases[] = {
+        {"wexly 0.5.0", "0.5.0", ""},
+        {"version:1.2.3-beta.1\tfile:wexly.tar.gz", "1.2.3-beta.1", ""},
+        {"timestamp:1700000000\tfile:wexly-0.5.0.tar.gz", "", kSignatureWithoutVersion},
+        {"release", "", kSignatureWithoutVersion},
+    };
+    for (const auto& k : cases) {
+        auto v = signed_version(keys.sign("data", "a", false, k.trusted), key);
+        EXPECT_EQ(v.error(), k.error) << k.trusted;
+        if (v) EXPECT_EQ(*v, k.version) << k.trusted;
+    }
+    std::string edited = keys.sign("data", "a", false, "wexly 0.1.0");
+    edited.replace(edited.find("wexly 0.1.0"), 11, "wexly 9.9.9");
+    EXPECT_EQ(signed_version(edited, key).error(), kSignatureFailed);
+    EXPECT_EQ(signed_version(keys.sign("data", "b", false, "wexly 0.5.0"), key).error(), kSignatureOtherKey);
+}
+
 // Builds a gzip tar archive entry by entry, including entries no tar tool would write.
 struct Entry {
     std::string name;
@@ -218,6 +239,10 @@ TEST(UpdateArchive, RefusesEntriesLeavingTheTargetAndDamagedArchives) {
         {"link leaving", make_archive({{"d/l", 'l', "../../escape"}})},
         {"hard link leaving", make_archive({{"h", 'h', "../escape.txt"}})},
         {"fifo", make_archive({{"p", 'p', ""}})},
+        {"setuid file", make_archive({{"run", 'f', "#!/bin/sh\n", 04755}})},
+        {"setgid file", make_archive({{"run", 'f', "#!/bin/sh\n", 02755}})},
+        // Each link stays inside on its own; "b/l2" goes through "b/l1" (the top) and one level up.
+        {"link chain leaving", make_archive({{"b", 'd', "", 0755}, {"b/l1", 'l', ".."}, {"b/l2", 'l', "l1/.."}})},
         {"truncated", good.substr(0, good.size() / 2)},
         {"not an archive", "just some bytes that are no gzip"},
         {"empty archive", make_archive({})},
@@ -268,11 +293,16 @@ TEST(UpdateInstall, SwapsTheBundleAndTheRestartedProgramIsTheNewVersion) {
 
     // Without the program the new bundle could not be started: refused, nothing replaced.
     const std::string no_program = make_archive({{"version.txt", 'f', "0.5.0"}});
-    update.signature = keys.sign(no_program, "a");
+    update.signature = keys.sign(no_program, "a", false, "wexly 0.5.0");
     EXPECT_FALSE(updater.install(update, no_program).ok());
     EXPECT_EQ(read_text(app / "version.txt"), "0.4.1");
 
-    update.signature = keys.sign(archive, "a");
+    // Signed as an older release than the one the update claims to be: refused.
+    update.signature = keys.sign(archive, "a", false, "wexly 0.4.0");
+    EXPECT_EQ(updater.install(update, archive).error, "The update claims version 0.5.0 but is signed as version 0.4.0");
+    EXPECT_EQ(read_text(app / "version.txt"), "0.4.1");
+
+    update.signature = keys.sign(archive, "a", false, "wexly 0.5.0");
     const fs::path out = root / "out.txt";
     setenv("PROBE_OUT", out.c_str(), 1);
     pid_t pid = fork();

@@ -159,13 +159,14 @@ json manifest(const std::string& version, const std::string& url, const std::str
 // The shell as start-up builds it, with the updater pointed at the test server and a temporary
 // install folder; the public key is the one this build was made with.
 struct Shell {
-    Shell(const std::string& endpoint, const fs::path& install_dir) {
+    Shell(const std::string& endpoint, const fs::path& install_dir, std::optional<std::string> pubkey = {}) {
         auto reporter = std::make_shared<framework::ErrorReporter>("wexly-desktop@0.4.1", std::nullopt);
         framework::Config config = bundle::build_app_context();
         auto& updater = config.plugins["updater"];
         updater["endpoints"] = {endpoint};
         updater["installDir"] = install_dir.string();
         updater["timeout"] = 1500;
+        if (pubkey) updater["pubkey"] = *pubkey;
         t = std::make_unique<TestApp>(make_builder(reporter), std::move(config));
         t->app->listen(EVENT_UPDATE_AVAILABLE, [this](const json& payload) {
             std::lock_guard lock(mutex);
@@ -290,7 +291,7 @@ TEST_F(UpdaterTest, ManifestCasesAnswerTheCheckTheMenuAndTheInstallCommand) {
 
 TEST_F(UpdaterTest, NewerReleaseIsAnnouncedWithItsPayload) {
 #ifdef WEXLY_UPDATER_TEST_KEY_DIR
-    json m = manifest("0.5.0", server.url("/a.tar.gz"), "sig");
+    json m = manifest("0.5.0", server.url("/a.tar.gz"), base64(fx.sign("archive", kBuildKey)));
     server.put("/latest.json", m.dump(), "application/json");
     Shell shell(server.url("/latest.json"), app_dir());
     EXPECT_EQ(shell.t->call("check_for_updates").value(), true);
@@ -306,6 +307,45 @@ TEST_F(UpdaterTest, NewerReleaseIsAnnouncedWithItsPayload) {
     EXPECT_EQ(shell.t->call("check_for_updates").value(), true);
     EXPECT_EQ(shell.seen().back(), json({{"version", "0.5.0"}, {"notes", nullptr}, {"pub_date", nullptr}}));
 #endif
+}
+
+TEST_F(UpdaterTest, ReleaseClaimingAnotherVersionThanItsSignatureIsRefused) {
+#ifdef WEXLY_UPDATER_TEST_KEY_DIR
+    // A signed old release offered as new through an edited (unsigned) manifest.
+    const std::string archive = fx.bundle_archive("0.1.0");
+    server.put("/old.tar.gz", archive);
+    struct Case { std::string claimed, trusted, error; };
+    const Case cases[] = {
+        {"9.9.9", "wexly 0.1.0", "The update claims version 9.9.9 but is signed as version 0.1.0"},
+        {"0.5.0", "wexly 0.4.1", "The update claims version 0.5.0 but is signed as version 0.4.1"},
+        {"0.5.0", "timestamp:1700000000\tfile:old.tar.gz", framework::kSignatureWithoutVersion},
+    };
+    for (const auto& k : cases) {
+        server.put("/latest.json",
+                   manifest(k.claimed, server.url("/old.tar.gz"), base64(fx.sign(archive, kBuildKey, k.trusted))).dump(),
+                   "application/json");
+        Shell shell(server.url("/latest.json"), app_dir());
+        EXPECT_EQ(shell.t->call("check_for_updates").error(), k.error) << k.trusted;
+        EXPECT_EQ(shell.t->call("download_and_install_update").error(), k.error) << k.trusted;
+        EXPECT_TRUE(shell.seen().empty()) << k.trusted;
+        EXPECT_EQ(shell.t->backend->restarts, 0);
+        expect_unchanged(k.trusted);
+    }
+#endif
+}
+
+TEST_F(UpdaterTest, BuildWithoutAKeySaysUpdatesAreOff) {
+    server.put("/latest.json", manifest("0.5.0", server.url("/a.tar.gz"), "sig").dump(), "application/json");
+    for (const char* key : {"", "  \n"}) {
+        Shell shell(server.url("/latest.json"), app_dir(), key);
+        EXPECT_EQ(shell.t->call("check_for_updates").error(), "Updates are not available for this build");
+        EXPECT_EQ(shell.t->call("download_and_install_update").error(), "Updates are not available for this build");
+        auto dialogs = shell.menu_check();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].title, "Update check failed");
+        EXPECT_EQ(dialogs[0].message, "Update check failed: Updates are not available for this build");
+    }
+    EXPECT_TRUE(server.accepts().empty()) << "nothing is asked of the update server";
 }
 
 TEST_F(UpdaterTest, InstallRefusesBadDownloadsAndSignaturesAndReplacesNothing) {
@@ -356,7 +396,7 @@ TEST_F(UpdaterTest, SignedReleaseIsInstalledInPlaceOfTheBundleAndRestarts) {
         if (legacy_form) {
             fs::path data = fx.dir / "legacy";
             write_text(data, archive);
-            ASSERT_EQ(sh("minisign -S -l -s " + kBuildKey.string() + " -m " + data.string()), 0);
+            ASSERT_EQ(sh("minisign -S -l -s " + kBuildKey.string() + " -m " + data.string() + " -t 'wexly 0.5.0'"), 0);
             sig = read_text(fs::path(data.string() + ".minisig"));
         }
         server.put("/release.tar.gz", archive);

@@ -8,6 +8,7 @@
 //    "installDir": "<folder>" (default: the program's folder), "timeout": <milliseconds>}
 
 #include "framework/app.hpp"
+#include "framework/expected.hpp"
 
 #include <array>
 #include <chrono>
@@ -25,6 +26,8 @@ namespace framework {
 inline constexpr const char* kInvalidReleaseJson = "Could not fetch a valid release JSON from the remote";
 inline constexpr const char* kSignatureFailed = "The signature verification failed";
 inline constexpr const char* kSignatureOtherKey = "The signature was created with a different key than the one provided";
+inline constexpr const char* kSignatureWithoutVersion = "The signature of the update does not name its version";
+inline constexpr const char* kUpdatesOff = "Updates are not available for this build";
 
 // ---- versions and dates ---------------------------------------------------------------------
 
@@ -60,6 +63,10 @@ std::optional<MinisignKey> parse_minisign_public_key(std::string_view text);
 // the signature over the data (prehashed "ED" or legacy "Ed") and the global signature over the
 // trusted comment. Fails with kSignatureOtherKey or kSignatureFailed.
 Status verify_minisign(std::string_view data, std::string_view signature, const MinisignKey& key);
+// The version a signature vouches for: the first word of its trusted comment that is a semantic
+// version ("wexly 0.5.0", "version:0.5.0"), once the trusted comment's own signature is verified.
+// The manifest's version is not signed; this one is.
+Expected<std::string> signed_version(std::string_view signature, const MinisignKey& key);
 
 // ---- the updater ----------------------------------------------------------------------------
 

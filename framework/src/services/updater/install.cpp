@@ -68,6 +68,7 @@ Status unpack_into(std::string_view data, const fs::path& target) {
         };
         if (!inside(name) || has_dot_dot(name)) return refuse("lies outside the install folder");
         auto type = archive_entry_filetype(entry);
+        if (archive_entry_mode(entry) & (S_ISUID | S_ISGID)) return refuse("has the setuid or setgid bit");
         if (const char* hard = archive_entry_hardlink(entry)) {
             fs::path h = hard;
             if (!inside(h) || has_dot_dot(h)) return refuse("links outside the install folder");
@@ -103,6 +104,26 @@ Status unpack_into(std::string_view data, const fs::path& target) {
     return Status::success();
 }
 
+// Each link was checked on its own; followed one after another, links can still lead out (a link to
+// "..", and a second link through it). Every link of the unpacked tree must resolve inside it.
+Status links_stay_inside(const fs::path& target) {
+    std::error_code ec;
+    const fs::path root = fs::canonical(target, ec);
+    if (ec) return Status::failure("The update could not be unpacked: " + ec.message());
+    for (auto it = fs::recursive_directory_iterator(target, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_symlink(ec)) continue;
+        fs::path resolved = fs::weakly_canonical(it->path(), ec);
+        if (ec) return Status::failure("The update archive was refused: a link could not be resolved");
+        auto rel = resolved.lexically_relative(root);
+        if (rel.empty() || *rel.begin() == "..")
+            return Status::failure("The update archive was refused: " + it->path().lexically_relative(target).string() +
+                                   " links outside the install folder");
+    }
+    if (ec) return Status::failure("The update could not be unpacked: " + ec.message());
+    return Status::success();
+}
+
 }  // namespace
 
 Status unpack_archive(std::string_view archive, const fs::path& target_path) {
@@ -112,6 +133,7 @@ Status unpack_archive(std::string_view archive, const fs::path& target_path) {
     if (!fs::create_directory(target, ec) || ec)
         return Status::failure("Could not create the update folder " + target.string() + ": " + ec.message());
     Status st = unpack_into(archive, target);
+    if (st.ok()) st = links_stay_inside(target);
     if (!st.ok()) fs::remove_all(target, ec);
     return st;
 }

@@ -80,23 +80,47 @@ std::optional<MinisignKey> parse_minisign_public_key(std::string_view text) {
     return key_from_line(lines[1]);
 }
 
-Status verify_minisign(std::string_view data, std::string_view signature, const MinisignKey& key) {
-    const Status failed = Status::failure(kSignatureFailed);
+namespace {
+
+// A signature file taken apart, its trusted comment verified against `key`.
+struct SignatureParts {
+    std::string alg;
+    std::string signature;  // the 64 signature bytes
+    std::string trusted_comment;
+};
+
+Expected<SignatureParts> verified_parts(std::string_view text, const MinisignKey& key) {
+    const Failure failed = fail(kSignatureFailed);
     if (!sodium_ready()) return failed;
-    auto file = file_text(signature);
+    auto file = file_text(text);
     if (!file) return failed;
     auto lines = lines_of(*file);
     if (lines.size() < 4 || lines[2].substr(0, kTrusted.size()) != kTrusted) return failed;
     auto sig = base64_decode(lines[1]);
     auto global = base64_decode(lines[3]);
     if (!sig || sig->size() != 74 || !global || global->size() != crypto_sign_BYTES) return failed;
-    std::string_view alg(sig->data(), 2);
-    if (alg != "Ed" && alg != "ED") return failed;
-    if (std::memcmp(sig->data() + 2, key.key_id.data(), 8) != 0) return Status::failure(kSignatureOtherKey);
-    const auto* signature_bytes = reinterpret_cast<const unsigned char*>(sig->data() + 10);
+    SignatureParts parts;
+    parts.alg = sig->substr(0, 2);
+    if (parts.alg != "Ed" && parts.alg != "ED") return failed;
+    if (std::memcmp(sig->data() + 2, key.key_id.data(), 8) != 0) return fail(kSignatureOtherKey);
+    parts.signature = sig->substr(10);
+    parts.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
+    std::string trusted = parts.signature + parts.trusted_comment;
+    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
+                                    reinterpret_cast<const unsigned char*>(trusted.data()), trusted.size(),
+                                    key.public_key.data()) != 0)
+        return failed;
+    return parts;
+}
 
+}  // namespace
+
+Status verify_minisign(std::string_view data, std::string_view signature, const MinisignKey& key) {
+    auto parts = verified_parts(signature, key);
+    if (!parts) return Status::failure(parts.error());
+    const auto* signature_bytes = reinterpret_cast<const unsigned char*>(parts->signature.data());
     int verified;
-    if (alg == "ED") {
+    if (parts->alg == "ED") {
         unsigned char hash[crypto_generichash_BYTES_MAX];
         crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
                            nullptr, 0);
@@ -105,15 +129,23 @@ Status verify_minisign(std::string_view data, std::string_view signature, const 
         verified = crypto_sign_verify_detached(signature_bytes, reinterpret_cast<const unsigned char*>(data.data()),
                                                data.size(), key.public_key.data());
     }
-    if (verified != 0) return failed;
+    return verified == 0 ? Status::success() : Status::failure(kSignatureFailed);
+}
 
-    std::string trusted(reinterpret_cast<const char*>(signature_bytes), crypto_sign_BYTES);
-    trusted.append(lines[2].substr(kTrusted.size()));
-    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
-                                    reinterpret_cast<const unsigned char*>(trusted.data()), trusted.size(),
-                                    key.public_key.data()) != 0)
-        return failed;
-    return Status::success();
+Expected<std::string> signed_version(std::string_view signature, const MinisignKey& key) {
+    auto parts = verified_parts(signature, key);
+    if (!parts) return fail(parts.error());
+    std::string_view comment = parts->trusted_comment;
+    while (!comment.empty()) {
+        auto start = comment.find_first_not_of(" \t");
+        if (start == std::string_view::npos) break;
+        comment.remove_prefix(start);
+        auto word = comment.substr(0, comment.find_first_of(" \t"));
+        comment.remove_prefix(word.size());
+        if (word.substr(0, 8) == "version:") word.remove_prefix(8);
+        if (parse_semver(word)) return std::string(word);
+    }
+    return fail(kSignatureWithoutVersion);
 }
 
 }  // namespace framework

@@ -62,6 +62,23 @@ bool read_manifest(const std::string& body, const std::string& current, const st
     return true;
 }
 
+// The manifest is not signed: the version an update claims must be the one its signature vouches
+// for, and newer than the running one, or an old signed release could be offered as a new one.
+Status check_signed_version(const Update& update, const std::string& current, const MinisignKey& key) {
+    auto signed_text = signed_version(update.signature, key);
+    if (!signed_text) return Status::failure(signed_text.error());
+    auto signed_semver = parse_semver(*signed_text);
+    auto claimed = parse_semver(update.version);
+    auto running = parse_semver(current);
+    if (!claimed || compare_semver(*signed_semver, *claimed) != 0)
+        return Status::failure("The update claims version " + update.version + " but is signed as version " +
+                               *signed_text);
+    if (!running || compare_semver(*signed_semver, *running) <= 0)
+        return Status::failure("The update's version " + *signed_text + " is not newer than the running version " +
+                               current);
+    return Status::success();
+}
+
 }  // namespace
 
 Updater::Updater(UpdaterSettings settings, std::string current_version, MinisignKey key)
@@ -77,7 +94,11 @@ Status Updater::check(std::optional<Update>& update) const {
         req.connect_timeout = std::min(settings_.timeout, std::chrono::milliseconds(10000));
         http::Response res = http::send(req);
         if (!res.error.empty() || res.status < 200 || res.status > 299) continue;
-        if (read_manifest(res.body, current_version_, target, update)) return Status::success();
+        if (!read_manifest(res.body, current_version_, target, update)) continue;
+        if (!update) return Status::success();
+        Status signed_ok = check_signed_version(*update, current_version_, key_);
+        if (!signed_ok.ok()) update.reset();
+        return signed_ok;
     }
     update.reset();
     return Status::failure(kInvalidReleaseJson);
@@ -100,6 +121,7 @@ Status Updater::download(const Update& update, std::string& body, const ChunkCal
 
 Status Updater::install(const Update& update, std::string_view archive) const {
     if (Status st = verify_minisign(archive, update.signature, key_); !st.ok()) return st;
+    if (Status st = check_signed_version(update, current_version_, key_); !st.ok()) return st;
     const fs::path install_dir = settings_.install_dir;
     if (install_dir.empty() || !install_dir.has_parent_path())
         return Status::failure("The install folder of this program is not known");
@@ -147,6 +169,8 @@ Status UpdaterService::build(std::optional<Updater>& updater) const {
             if (e.is_string() && !e.get<std::string>().empty()) s.endpoints.push_back(e.get<std::string>());
     if (s.endpoints.empty()) return Status::failure("Updater does not have any endpoints set.");
     s.pubkey = settings_.value("pubkey", std::string());
+    // Builds from source have no maker's key: they say so instead of failing on the empty text.
+    if (s.pubkey.find_first_not_of(" \t\r\n") == std::string::npos) return Status::failure(kUpdatesOff);
     auto key = parse_minisign_public_key(s.pubkey);
     if (!key) return Status::failure("The updater public key in the configuration is not a minisign public key");
     s.program = program_path();
