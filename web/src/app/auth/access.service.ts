@@ -136,6 +136,8 @@ export class AccessService {
   /** The claims first, then the back end's session, then the launcher. Never throws. */
   async hasAccessAsync(appId: string): Promise<boolean> {
     try {
+      // A token that ran out during a sleep is refreshed first, once for every caller.
+      await this.auth.freshClaims();
       if (this.hasAccess(appId)) return true;
       const session = await this.fetchSessionAccess(true);
       if (session) return this.decide(appId, session);
@@ -180,9 +182,9 @@ export class AccessService {
   fetchLauncher(force = false): Promise<Map<string, LauncherApp> | null> {
     if (!force && this.launcher && this.now() - this.launcherAt < LAUNCHER_CACHE_MS) return Promise.resolve(this.launcher);
     if (this.launcherRun) return this.launcherRun;
-    const token = this.auth.getAccessToken();
-    if (!token) return Promise.resolve(null);
     this.launcherRun = (async () => {
+      const token = await this.auth.freshAccessToken();
+      if (!token) return null;
       try {
         const res = await this.fetch(`${this.authApi.replace(/\/+$/, '')}/v1/app-registry/launcher`, {
           headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
@@ -207,7 +209,7 @@ export class AccessService {
   /** Asks an administrator for access; fails with the service's message. */
   async requestAccess(appId: string, message?: string): Promise<void> {
     const note = message?.trim() || undefined;
-    const token = this.auth.getAccessToken();
+    const token = await this.auth.freshAccessToken();
     let res: Response;
     if (token) {
       res = await this.fetch(`${this.authApi.replace(/\/+$/, '')}/v1/app-registry/${encodeURIComponent(appId)}/request-access`, {

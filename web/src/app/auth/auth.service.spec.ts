@@ -6,7 +6,10 @@ import { SERVICE_CONFIG } from '../config/service-config';
 import type { LocalDbAdapter, TxHandle } from '../data/local-db/types';
 import { NetworkService } from '../native/network.service';
 import { fakeFetch, installFakeKeychainDesktop, jsonResponse, makeToken, TEST_CONFIG } from '../../testing/auth-fakes';
+import { AccessService } from './access.service';
 import { AuthService } from './auth.service';
+import { Authz } from './authz';
+import { authGuard } from './guards';
 import { SNAPSHOT_KEY, userDataDb } from './local-user-data';
 import { OidcClient } from './oidc';
 
@@ -184,5 +187,77 @@ describe('AuthService (desktop)', () => {
     auth.onChannelMessage({ type: 'TOKEN_REFRESHED', accessToken: next, refreshToken: 'r-tab' });
     expect(auth.getAccessToken()).toBe(next);
     expect(auth.getRefreshToken()).toBe('r-tab');
+  });
+});
+
+describe('a desktop session after a sleep past the token life', () => {
+  const START = Date.parse('2026-03-01T09:00:00Z');
+  let online: ReturnType<typeof signal<boolean>>;
+  let fake: ReturnType<typeof installFakeKeychainDesktop>;
+
+  async function slept() {
+    for (const level of ['info', 'warn', 'error'] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
+    fake = installFakeKeychainDesktop();
+    localStorage.clear();
+    const local = recordingDb();
+    const original = userDataDb.get;
+    userDataDb.get = async () => local.db;
+    onTestFinished(() => {
+      userDataDb.get = original;
+      fake.uninstall();
+      vi.useRealTimers();
+      TestBed.resetTestingModule();
+    });
+    vi.useFakeTimers({ now: START, toFake: ['Date'] });
+    TestBed.configureTestingModule({
+      providers: [
+        provideRouter([
+          { path: '', component: Blank },
+          { path: 'sync', component: Blank, canActivate: [authGuard] },
+          { path: 'access-required', component: Blank },
+        ]),
+        { provide: SERVICE_CONFIG, useValue: TEST_CONFIG },
+        { provide: NetworkService, useValue: { isOnline: online.asReadonly(), recheck: async () => online() } },
+      ],
+    });
+    const member = { appRoles: { wexly: { role: 'member' } } };
+    const refreshes = fakeFetch(() => jsonResponse({ access_token: makeToken({ ...member, jti: 'after-sleep' }), refresh_token: 'r2' }));
+    TestBed.inject(OidcClient).fetch = refreshes;
+    const launcher = fakeFetch(() => jsonResponse({ apps: [{ appId: 'wexly', hasAccess: true }] }));
+    const access = TestBed.inject(AccessService);
+    access.fetch = launcher;
+    const auth = TestBed.inject(AuthService);
+    await auth.ready;
+    await auth.installNativeAuthorization({ accessToken: makeToken({ ...member, exp: Math.floor(START / 1000) + 30 }), refreshToken: 'r1' });
+    // The machine sleeps for 45 s: no timer runs, the clock jumps past the token's expiry.
+    vi.setSystemTime(START + 45_000);
+    return { auth, access, refreshes, launcher, router: TestBed.inject(Router), authz: TestBed.inject(Authz) };
+  }
+
+  beforeEach(() => {
+    online = signal(true);
+  });
+
+  it('online: one refresh serves the guard, the permission check and the launcher, and the page opens', async () => {
+    const { auth, access, refreshes, launcher, router, authz } = await slept();
+    const [opened, apps] = await Promise.all([router.navigateByUrl('/sync'), access.fetchLauncher(true), auth.freshClaims()]);
+    expect(opened).toBe(true);
+    expect(router.url).toBe('/sync');
+    expect(refreshes.calls).toHaveLength(1);
+    expect(authz.can('wexly:notes.create')).toBe(true);
+    expect(apps?.get('wexly')?.hasAccess).toBe(true);
+    expect(launcher.calls[0].init.headers).toMatchObject({ Authorization: `Bearer ${auth.getAccessToken()}` });
+    expect(auth.offlineMode()).toBe(false);
+  });
+
+  it('offline: offline mode, the page opens and the permissions hold, without any request', async () => {
+    const { auth, refreshes, router, authz } = await slept();
+    online.set(false);
+    expect(await router.navigateByUrl('/sync')).toBe(true);
+    expect(router.url).toBe('/sync');
+    expect(auth.offlineMode()).toBe(true);
+    expect(authz.can('wexly:notes.create')).toBe(true);
+    expect(auth.isAuthenticated()).toBe(true);
+    expect(refreshes.calls).toHaveLength(0);
   });
 });

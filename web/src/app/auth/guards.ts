@@ -33,6 +33,8 @@ export const authGuard: CanActivateFn = async (route: ActivatedRouteSnapshot, st
     }
     if (auth.offlineMode()) return true;
     if (await access.hasAccessAsync('wexly')) return true;
+    // The refresh the access check needed found the network gone: offline mode keeps the user working.
+    if (auth.offlineMode()) return true;
     return router.createUrlTree(['/access-required'], { queryParams: { from: 'guard' } });
   }
   if (!auth.isNative) {

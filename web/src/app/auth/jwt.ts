@@ -1,3 +1,7 @@
+import { base64UrlText } from './base64url';
+
+export { base64Url } from './base64url';
+
 /** The claims of an access token that the front end reads. The identity platform may send more. */
 export interface TokenClaims {
   iss?: string;
@@ -17,11 +21,7 @@ export interface TokenClaims {
 }
 
 function decodeSegment(segment: string): unknown {
-  let b64 = segment.replace(/-/g, '+').replace(/_/g, '/');
-  while (b64.length % 4) b64 += '=';
-  const binary = atob(b64);
-  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-  return JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
+  return JSON.parse(base64UrlText(segment));
 }
 
 /** The token's middle segment decoded from base64url as UTF-8 JSON, or null when it does not decode. */
@@ -64,11 +64,4 @@ export function audienceList(aud: unknown): string[] {
   if (typeof aud === 'string') return [aud];
   if (Array.isArray(aud)) return aud.filter((a): a is string => typeof a === 'string');
   return [];
-}
-
-/** base64url without padding. */
-export function base64Url(bytes: Uint8Array): string {
-  let binary = '';
-  for (const b of bytes) binary += String.fromCharCode(b);
-  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }

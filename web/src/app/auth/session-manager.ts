@@ -2,6 +2,7 @@ import { computed, inject, Injectable, signal } from '@angular/core';
 
 import { purgeOfflineCaches } from '../../sw/cache-rules';
 import { SERVICE_CONFIG } from '../config/service-config';
+import { base64UrlText } from './base64url';
 import { BFF_LOGIN, currentPathAndQuery, navigatePage, readCookie, readHostCsrfCookie } from './web-session';
 
 export const DEFAULT_MAX_ACCOUNTS = 5;
@@ -39,17 +40,11 @@ export function safeImageUrl(value: unknown): string | null {
   }
 }
 
-function decodeBase64Url(text: string): string {
-  let b64 = text.replace(/-/g, '+').replace(/_/g, '/');
-  while (b64.length % 4) b64 += '=';
-  return new TextDecoder('utf-8', { fatal: true }).decode(Uint8Array.from(atob(b64), (c) => c.charCodeAt(0)));
-}
-
 /** The roster cookie's content, or null when it is absent or unreadable. */
 export function parseRosterCookie(value: string | null): CookieRoster | null {
   if (!value) return null;
   try {
-    const data = JSON.parse(decodeBase64Url(value)) as { accounts?: unknown; current?: unknown };
+    const data = JSON.parse(base64UrlText(value)) as { accounts?: unknown; current?: unknown };
     if (!data || typeof data !== 'object') return null;
     const list = Array.isArray(data.accounts) ? data.accounts : [];
     const accounts = list

@@ -3,6 +3,7 @@ import { Router } from '@angular/router';
 
 import { NOTE_ACTIONS, type ImportFile } from '../shell/ports';
 import { ToastService } from '../shell/toast.service';
+import { listenAll } from './listen-all';
 import { NativeBridge } from './native-bridge';
 import { isDesktopRuntime } from './runtime';
 
@@ -57,18 +58,18 @@ export class FileImport {
   async init(): Promise<void> {
     if (this.started || !isDesktopRuntime()) return;
     this.started = true;
-    try {
-      this.unlisteners = await Promise.all([
-        this.bridge.listen<{ files?: DroppedFile[] } | null>('files://dropped', (payload) => {
+    this.unlisteners = await listenAll(
+      this.bridge,
+      {
+        'files://dropped': (payload: { files?: DroppedFile[] } | null) => {
           this.dragging.set(false);
           void this.handleFiles(payload?.files ?? []);
-        }),
-        this.bridge.listen('files://drag-over', () => this.dragging.set(true)),
-        this.bridge.listen('files://drag-leave', () => this.dragging.set(false)),
-      ]);
-    } catch (e) {
-      console.error('[FileImport] failed to register listeners', e);
-    }
+        },
+        'files://drag-over': () => this.dragging.set(true),
+        'files://drag-leave': () => this.dragging.set(false),
+      },
+      '[FileImport]',
+    );
   }
 
   async handleFiles(entries: readonly DroppedFile[] | null | undefined): Promise<void> {

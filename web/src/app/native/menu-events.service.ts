@@ -1,6 +1,7 @@
 import { DestroyRef, inject, Injectable } from '@angular/core';
 import { Subject } from 'rxjs';
 
+import { listenAll } from './listen-all';
 import { NativeBridge } from './native-bridge';
 import { isDesktopRuntime } from './runtime';
 
@@ -27,16 +28,16 @@ export class MenuEvents {
   async init(): Promise<void> {
     if (this.started || !isDesktopRuntime()) return;
     this.started = true;
-    try {
-      this.unlisteners = await Promise.all([
-        this.bridge.listen('menu://new-note', () => this.newNote.next()),
-        this.bridge.listen('menu://quick-capture', () => this.quickCapture.next()),
-        this.bridge.listen('menu://help', () => this.help.next()),
-        this.bridge.listen('tray://show', () => this.showTray.next()),
-      ]);
-    } catch (e) {
-      console.error('[MenuEvents] failed to register listeners', e);
-    }
+    this.unlisteners = await listenAll(
+      this.bridge,
+      {
+        'menu://new-note': () => this.newNote.next(),
+        'menu://quick-capture': () => this.quickCapture.next(),
+        'menu://help': () => this.help.next(),
+        'tray://show': () => this.showTray.next(),
+      },
+      '[MenuEvents]',
+    );
   }
 
   dispose(): void {

@@ -4,6 +4,7 @@ import { flush, installFakeDesktop, type FakeDesktop } from '../../testing/fake-
 import { I18n } from '../i18n/i18n';
 import { DialogService } from '../shell/dialog.service';
 import { ToastService } from '../shell/toast.service';
+import { NativeBridge } from './native-bridge';
 import { Updater } from './updater.service';
 
 describe('Updater', () => {
@@ -24,6 +25,15 @@ describe('Updater', () => {
     await vi.advanceTimersByTimeAsync(2_999);
     expect(fake.callsOf('check_for_updates')).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(60_000);
+    expect(fake.callsOf('check_for_updates')).toHaveLength(1);
+  });
+
+  it('a failed subscription is logged with its prefix and the check still runs', async () => {
+    vi.useFakeTimers();
+    vi.spyOn(TestBed.inject(NativeBridge), 'listen').mockRejectedValue(new Error('no event service'));
+    await TestBed.inject(Updater).init();
+    expect(console.error).toHaveBeenCalledWith('[Updater] failed to register listener updater://available', expect.any(Error));
+    await vi.advanceTimersByTimeAsync(3_000);
     expect(fake.callsOf('check_for_updates')).toHaveLength(1);
   });
 

@@ -3,6 +3,7 @@ import { DestroyRef, inject, Injectable, signal } from '@angular/core';
 import { I18n } from '../i18n/i18n';
 import { DialogService } from '../shell/dialog.service';
 import { ToastService } from '../shell/toast.service';
+import { listenAll } from './listen-all';
 import { NativeBridge } from './native-bridge';
 import { isDesktopRuntime } from './runtime';
 
@@ -28,7 +29,7 @@ export class Updater {
   private started = false;
   private prompting = false;
   private timer: ReturnType<typeof setTimeout> | null = null;
-  private unlisten: (() => void) | null = null;
+  private unlisteners: (() => void)[] = [];
 
   readonly available = this.current.asReadonly();
   readonly installing = this.busy.asReadonly();
@@ -41,9 +42,11 @@ export class Updater {
     if (this.started || !isDesktopRuntime()) return;
     this.started = true;
     const { autoCheck = true, autoCheckDelayMs = 3_000 } = options;
-    this.unlisten = await this.bridge.listen<{ version?: unknown; notes?: unknown } | null>(
-      'updater://available',
-      (payload) => void this.onAvailable(payload),
+    // A failed subscription is logged and the auto-check still runs: its answer then only waits for the next check.
+    this.unlisteners = await listenAll(
+      this.bridge,
+      { 'updater://available': (payload: { version?: unknown; notes?: unknown } | null) => void this.onAvailable(payload) },
+      '[Updater]',
     );
     if (autoCheck) {
       this.timer = setTimeout(() => {
@@ -60,8 +63,7 @@ export class Updater {
   dispose(): void {
     if (this.timer) clearTimeout(this.timer);
     this.timer = null;
-    this.unlisten?.();
-    this.unlisten = null;
+    for (const unlisten of this.unlisteners.splice(0)) unlisten();
     this.started = false;
   }
 
