@@ -6,6 +6,7 @@ import { fakeFetch, installFakeKeychainDesktop, jsonResponse, TEST_CONFIG } from
 import { base64Url, isLegacyToken } from './jwt';
 import { Keychain, PENDING_ACCOUNT } from './keychain';
 import { NativeOAuthCallbackReplay, NativeOAuthProtocolError, NativeOAuthTokenError, OidcClient } from './oidc';
+import { BrowserUnavailableError } from './sign-in-problem';
 
 const SERVICE = 'wexly.native.v2/production/https%3A%2F%2Fid.test/wexly-native';
 
@@ -64,12 +65,20 @@ describe('native sign-in client', () => {
     expect(url.searchParams.get('screen_hint')).toBe(hint);
   });
 
-  it('removes the pending record when the browser cannot be opened', async () => {
+  it('keeps the pending record and hands over the address when no browser opens it', async () => {
     fake.answers['open_url_external'] = () => {
-      throw 'no browser';
+      throw 'no program could open the address';
     };
-    await expect(oidc.beginLogin()).rejects.toThrow('no browser');
-    expect(fake.keychain.has(`${SERVICE}|${PENDING_ACCOUNT}`)).toBe(false);
+    const failure = await oidc.beginLogin().then(() => null, (e: unknown) => e);
+    expect(failure).toBeInstanceOf(BrowserUnavailableError);
+    const { authorizationUrl, reason } = failure as BrowserUnavailableError;
+    expect(reason).toBe('no program could open the address');
+    const pending = JSON.parse(fake.keychain.get(`${SERVICE}|${PENDING_ACCOUNT}`)!);
+    expect(new URL(authorizationUrl).searchParams.get('state')).toBe(pending.state);
+
+    // The address opened by hand later still completes the sign-in.
+    const result = await oidc.completeCallback('code-1', pending.state);
+    expect(result.tokens.access_token).toBe('at');
   });
 
   describe('callback checks, in order', () => {

@@ -6,6 +6,7 @@ import { NativeBridge } from '../native/native-bridge';
 import { iosRuntime, runtimeKind } from '../native/runtime';
 import { base64Url } from './jwt';
 import { Keychain, NATIVE_CLIENT_ID, type PendingAuthorization } from './keychain';
+import { BrowserUnavailableError } from './sign-in-problem';
 
 export const OIDC_SCOPE = 'openid profile email offline_access';
 export const PENDING_MAX_AGE_MS = 600_000;
@@ -138,6 +139,8 @@ export class OidcClient {
     try {
       await this.open(url);
     } catch (e) {
+      // On the desktop the address can still be opened by hand, so its pending record stays.
+      if (runtimeKind() === 'desktop') throw new BrowserUnavailableError(url, e instanceof Error ? e.message : String(e));
       await this.keychain.clearPendingAuthorization().catch(() => undefined);
       throw e;
     }

@@ -87,6 +87,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['docs.feedback', 'title, overview, overviewDesc, suggestIdea, suggestIdeaDesc, roadmap, roadmapDesc, whatsNew, whatsNewDesc'],
   ['changelog', 'navTitle, backToApp, heroTitle, heroSubtitle, filterAll, filterFeatures, filterImprovements, filterFixes, filterSecurity, filterInternal, platformPill'],
   ['updater', 'updateAvailable, restartToInstall, downloading, checking, upToDate, checkFailed'],
+  ['nativeSignIn', 'keyringMissing, keyringNotCreated, keyringUnavailable, browserMissingTitle, browserMissingText, browserMissingHint, addressLabel, copyAddress, copied'],
 ];
 
 const catalogueKeys = CATALOGUE.flatMap(([group, leaves]) =>
@@ -143,7 +144,7 @@ describe('dictionaries', () => {
 
   it('hold exactly the keys of the catalogue, in its order (anything but a text at a leaf breaks this too)', () => {
     expect(enKeys).toEqual(catalogueKeys);
-    expect(enKeys).toHaveLength(1217);
+    expect(enKeys).toHaveLength(1226);
   });
 
   it('label every note kind and the curation statuses in the order the info panel offers them', () => {

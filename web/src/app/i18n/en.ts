@@ -1380,6 +1380,17 @@ export const en = {
     upToDate: 'You\'re up to date',
     checkFailed: 'Update check failed',
   },
+  nativeSignIn: {
+    keyringMissing: 'Wexly keeps your sign-in in the system keyring, and no keyring is running in this session. Install and start one, such as GNOME Keyring (the gnome-keyring package), then try again.',
+    keyringNotCreated: 'Your keyring has no default keyring yet, and none was created: its password prompt was closed or could not be shown. Try again and choose a password when asked, or create a default keyring with a keyring manager such as Seahorse.',
+    keyringUnavailable: 'Wexly could not use the system keyring to keep your sign-in. Make sure your keyring (for example GNOME Keyring) is running and unlocked, then try again.',
+    browserMissingTitle: 'No web browser opened',
+    browserMissingText: 'Open this address in any web browser to sign in. Wexly finishes signing in when the browser hands you back.',
+    browserMissingHint: 'To open it automatically next time, set a default web browser for your session.',
+    addressLabel: 'Sign-in address',
+    copyAddress: 'Copy address',
+    copied: 'Copied',
+  },
 };
 
 /** The shape every dictionary has: the English tree with a text at each leaf. */

@@ -1379,4 +1379,15 @@ export const fr: Dictionary = {
     upToDate: 'Vous êtes à jour',
     checkFailed: 'Échec de la vérification',
   },
+  nativeSignIn: {
+    keyringMissing: 'Wexly conserve votre connexion dans le trousseau du système, et aucun trousseau ne fonctionne dans cette session. Installez-en un et lancez-le, par exemple GNOME Keyring (le paquet gnome-keyring), puis réessayez.',
+    keyringNotCreated: "Votre trousseau n'a pas encore de trousseau par défaut, et aucun n'a été créé : la demande de mot de passe a été fermée ou n'a pas pu s'afficher. Réessayez et choisissez un mot de passe quand il vous est demandé, ou créez un trousseau par défaut avec un gestionnaire comme Seahorse.",
+    keyringUnavailable: "Wexly n'a pas pu utiliser le trousseau du système pour conserver votre connexion. Vérifiez que votre trousseau (par exemple GNOME Keyring) est lancé et déverrouillé, puis réessayez.",
+    browserMissingTitle: "Aucun navigateur ne s'est ouvert",
+    browserMissingText: "Ouvrez cette adresse dans n'importe quel navigateur pour vous connecter. Wexly termine la connexion quand le navigateur vous renvoie vers l'application.",
+    browserMissingHint: 'Pour l’ouvrir directement la prochaine fois, choisissez un navigateur par défaut pour votre session.',
+    addressLabel: 'Adresse de connexion',
+    copyAddress: "Copier l'adresse",
+    copied: 'Copiée',
+  },
 };

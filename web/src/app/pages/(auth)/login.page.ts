@@ -1,13 +1,17 @@
-import { ChangeDetectionStrategy, Component, effect, inject, signal } from '@angular/core';
+import { DOCUMENT } from '@angular/common';
+import { ChangeDetectionStrategy, Component, DestroyRef, effect, inject, signal } from '@angular/core';
 import { ActivatedRoute, Router } from '@angular/router';
 
 import { AuthService } from '../../auth/auth.service';
+import { BrowserUnavailableError, keyringProblem } from '../../auth/sign-in-problem';
 import { BFF_LOGIN, navigatePage, safeReturnPath } from '../../auth/web-session';
 import { APP_VERSION } from '../../config/build-settings';
+import { I18n } from '../../i18n/i18n';
 import { HlmButton } from '../../ui/button.directive';
 import { UiIcon } from '../../ui/icon.component';
 
 export const LOGIN_FALLBACK_ERROR = "Impossible d'ouvrir la connexion. Veuillez réessayer.";
+const COPIED_MS = 2000;
 
 /** The text of a failed sign-in start, as the page shows it. */
 export function loginErrorText(e: unknown): string {
@@ -43,8 +47,28 @@ export function loginErrorText(e: unknown): string {
             <h1 class="text-center text-2xl font-semibold">Bon retour</h1>
             <p class="mt-1 text-center text-sm text-muted-foreground">Your notes, your way.</p>
           }
-          @if (error()) {
-            <div role="alert" class="mt-4 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">{{ error() }}</div>
+          @if (error(); as message) {
+            <div role="alert" data-testid="login-error" class="mt-4 rounded-md border border-destructive/40 bg-destructive/10 px-3 py-2 text-sm text-destructive">{{ message.key ? i18n.t(message.key) : message.text }}</div>
+          }
+          @if (authorizationUrl(); as address) {
+            <div role="status" data-testid="browser-missing" class="mt-4 rounded-md border bg-muted/50 px-3 py-3 text-sm">
+              <p class="flex items-center gap-2 font-medium"><ui-icon name="warning" />{{ i18n.t('nativeSignIn.browserMissingTitle') }}</p>
+              <p class="mt-1 text-muted-foreground">{{ i18n.t('nativeSignIn.browserMissingText') }}</p>
+              <label class="mt-3 block text-xs font-medium text-muted-foreground" for="authorization-url">{{ i18n.t('nativeSignIn.addressLabel') }}</label>
+              <div class="mt-1 flex gap-2">
+                <input id="authorization-url" data-testid="authorization-url" readonly [value]="address" (focus)="selectAll($event)"
+                  class="min-w-0 flex-1 rounded-md border bg-background px-2 py-1 font-mono text-xs" />
+                <button hlmBtn variant="outline" size="sm" type="button" data-testid="copy-authorization-url" (click)="copyAddress(address)">
+                  @if (copied()) {
+                    <ui-icon name="check" />
+                    {{ i18n.t('nativeSignIn.copied') }}
+                  } @else {
+                    {{ i18n.t('nativeSignIn.copyAddress') }}
+                  }
+                </button>
+              </div>
+              <p class="mt-2 text-xs text-muted-foreground">{{ i18n.t('nativeSignIn.browserMissingHint') }}</p>
+            </div>
           }
           <button hlmBtn class="mt-6 w-full" type="button" data-testid="login-button" [disabled]="busy()" (click)="start('login')">
             @if (busy()) {
@@ -80,8 +104,15 @@ export class LoginPage {
   protected readonly addAccount = this.query.get('mode') === 'add-account';
   protected readonly returnUrl = safeReturnPath(this.query.get('returnUrl') ?? '/', '/');
   protected readonly version = APP_VERSION;
+  private readonly document = inject(DOCUMENT);
+  protected readonly i18n = inject(I18n);
   protected readonly busy = signal(false);
-  protected readonly error = signal<string | null>(null);
+  /** A failure's own text, or the key of a plain explanation in the page's language. */
+  protected readonly error = signal<{ text?: string; key?: string } | null>(null);
+  /** The authorization address that no program opened, for the user to open by hand. */
+  protected readonly authorizationUrl = signal<string | null>(null);
+  protected readonly copied = signal(false);
+  private copiedTimer: ReturnType<typeof setTimeout> | null = null;
 
   constructor() {
     if (!this.native) {
@@ -91,21 +122,62 @@ export class LoginPage {
     effect(() => {
       if (!this.addAccount && this.auth.ssoChecked() && this.auth.isAuthenticated()) void this.router.navigateByUrl('/dashboard');
     });
+    inject(DestroyRef).onDestroy(() => {
+      if (this.copiedTimer) clearTimeout(this.copiedTimer);
+    });
   }
 
   protected async start(kind: 'login' | 'signup' | 'reset'): Promise<void> {
     if (this.busy()) return;
     this.busy.set(true);
     this.error.set(null);
+    this.authorizationUrl.set(null);
     try {
       // Every sign-in returns to the dashboard; the callback page takes over once the browser answers.
       if (kind === 'login') await this.auth.login();
       else if (kind === 'signup') await this.auth.signup();
       else await this.auth.beginPasswordReset();
     } catch (e) {
-      this.error.set(loginErrorText(e));
+      this.showFailure(e);
       this.busy.set(false);
     }
+  }
+
+  private showFailure(e: unknown): void {
+    if (e instanceof BrowserUnavailableError) {
+      console.warn('[Login] no program opened the sign-in address:', e.reason);
+      this.authorizationUrl.set(e.authorizationUrl);
+      return;
+    }
+    const problem = keyringProblem(e);
+    if (problem) {
+      console.warn('[Login] the keyring refused the sign-in secrets:', e);
+      this.error.set({ key: `nativeSignIn.${problem}` });
+      return;
+    }
+    this.error.set({ text: loginErrorText(e) });
+  }
+
+  protected selectAll(event: FocusEvent): void {
+    (event.target as HTMLInputElement | null)?.select();
+  }
+
+  protected async copyAddress(address: string): Promise<void> {
+    const view = this.document.defaultView;
+    try {
+      await view!.navigator.clipboard.writeText(address);
+    } catch {
+      // Without the asynchronous clipboard (older web views), copy the selected field's text.
+      const field = this.document.getElementById('authorization-url') as HTMLInputElement | null;
+      field?.select();
+      if (!field || !this.document.execCommand('copy')) return;
+    }
+    this.copied.set(true);
+    if (this.copiedTimer) clearTimeout(this.copiedTimer);
+    this.copiedTimer = setTimeout(() => {
+      this.copiedTimer = null;
+      this.copied.set(false);
+    }, COPIED_MS);
   }
 
   protected cancel(): void {
