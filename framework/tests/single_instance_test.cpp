@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
@@ -113,6 +117,118 @@ TEST(SingleInstance, BindIsTheLockAndALaterLaunchHandsOver) {
     EXPECT_FALSE(hand_over(sock, {{"prog"}, "/"}).ok());
 }
 
+sockaddr_un address_of(const fs::path& sock) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, sock.c_str());
+    return addr;
+}
+
+TEST(SingleInstance, AClientThatTricklesBytesNeitherBlocksTheHandOverNorTakesTheSocket) {
+    TempDir d;
+    auto sock = d.root / "app.sock";
+    Primary first;
+    std::string error;
+    ASSERT_EQ(first.service->claim(*first.t->app, sock, {{"prog"}, "/"}, error), SingleInstanceService::Claim::Primary);
+
+    // Connects and sends a byte now and then, never finishing its message.
+    int slow = socket(AF_UNIX, SOCK_STREAM, 0);
+    auto addr = address_of(sock);
+    ASSERT_EQ(connect(slow, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread trickle([&] {
+        std::unique_lock lock(m);
+        while (!cv.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; }))
+            (void)!send(slow, "W", 1, MSG_NOSIGNAL);
+    });
+
+    Primary second;
+    LaunchArgs launch{{"prog", "wexly://callback?code=1"}, "/"};
+    EXPECT_EQ(second.service->claim(*second.t->app, sock, launch, error), SingleInstanceService::Claim::HandedOver)
+        << error;
+    ASSERT_TRUE(first.wait_for(1));
+    EXPECT_EQ(first.received[0].args, launch.args);
+    EXPECT_TRUE(fs::exists(sock)) << "the running instance keeps its socket";
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    trickle.join();
+    close(slow);
+    EXPECT_TRUE(hand_over(sock, {{"prog", "again"}, "/"}).ok());
+    EXPECT_TRUE(first.wait_for(2));
+}
+
+TEST(SingleInstance, AFolderInTheTemporaryDirectoryThatIsNotOursIsRefused) {
+    TempDir d;
+    const char* old_runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* old_tmp = std::getenv("TMPDIR");
+    std::string saved_runtime = old_runtime ? old_runtime : "", saved_tmp = old_tmp ? old_tmp : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", d.root.c_str(), 1);
+    // Made beforehand by someone else (or open to everyone), with a socket waiting in it.
+    auto dir = d.root / ("test.single-" + std::to_string(getuid()));
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    if (getuid() == 0) ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    else ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    int trap = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    auto addr = address_of(dir / "instance.sock");
+    ASSERT_EQ(bind(trap, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(trap, 4), 0);
+
+    auto path = single_instance_socket_path("test.single");
+    EXPECT_FALSE(path);
+    EXPECT_NE(path.error().find("does not belong to this user alone"), std::string::npos) << path.error();
+    {
+        AppBuilder b;
+        b.service(std::make_unique<SingleInstanceService>(nullptr, LaunchArgs{{"prog", "wexly://callback?code=secret"}, "/"}));
+        TestApp t(std::move(b), config());  // starts, and runs without the lock
+    }
+    EXPECT_LT(accept(trap, nullptr, nullptr), 0) << "nothing was sent to the waiting socket";
+    close(trap);
+
+    if (old_runtime) setenv("XDG_RUNTIME_DIR", saved_runtime.c_str(), 1);
+    if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
+    else unsetenv("TMPDIR");
+}
+
+TEST(SingleInstance, HandsNothingToAnInstanceOfAnotherUser) {
+    if (getuid() != 0) GTEST_SKIP() << "needs to start a listener as another user";
+    TempDir d;
+    ASSERT_EQ(chmod(d.root.c_str(), 0777), 0);
+    auto sock = d.root / "app.sock";
+    int ready[2], report[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(report), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        auto addr = address_of(sock);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) _exit(3);
+        (void)!write(ready[1], "r", 1);
+        int conn = accept(fd, nullptr, nullptr);
+        char buf[256];
+        ssize_t total = 0, n;
+        while (conn >= 0 && (n = read(conn, buf, sizeof buf)) > 0) total += n;
+        char got = total > 0 ? 'y' : 'n';
+        (void)!write(report[1], &got, 1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    Status st = hand_over(sock, {{"prog", "wexly://callback?code=secret"}, "/"});
+    EXPECT_EQ(st.error, "the instance at " + sock.string() + " belongs to another user");
+    ASSERT_EQ(read(report[0], &c, 1), 1);
+    EXPECT_EQ(c, 'n') << "the listener of another user got the arguments";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    for (int fd : {ready[0], ready[1], report[0], report[1]}) close(fd);
+}
+
 TEST(SingleInstance, RecoversTheSocketOfACrashedInstance) {
     TempDir d;
     auto sock = d.root / "app.sock";
@@ -137,9 +253,9 @@ TEST(SingleInstance, SocketLivesInTheRuntimeFolder) {
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", d.root.c_str(), 1);
-    EXPECT_EQ(single_instance_socket_path("to.wexly.desktop"), d.root / "to.wexly.desktop.sock");
+    EXPECT_EQ(*single_instance_socket_path("to.wexly.desktop"), d.root / "to.wexly.desktop.sock");
     unsetenv("XDG_RUNTIME_DIR");
-    auto fallback = single_instance_socket_path("to.wexly.desktop");
+    auto fallback = *single_instance_socket_path("to.wexly.desktop");
     EXPECT_EQ(fallback.parent_path().filename(), "to.wexly.desktop-" + std::to_string(getuid()));
     EXPECT_EQ(fs::status(fallback.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);

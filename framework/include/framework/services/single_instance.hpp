@@ -4,6 +4,7 @@
 // working directory, and ends with exit code 0. A socket left by a crashed instance is replaced.
 
 #include "framework/app.hpp"
+#include "framework/expected.hpp"
 #include "framework/launch.hpp"
 
 #include <filesystem>
@@ -16,8 +17,9 @@ using SecondInstanceHandler =
     std::function<void(App&, const std::vector<std::string>& args, const std::string& cwd)>;
 
 // $XDG_RUNTIME_DIR/<identifier>.sock, or a private folder under the temporary directory when the
-// runtime folder is not set.
-std::filesystem::path single_instance_socket_path(const std::string& identifier);
+// runtime folder is not set. A folder that another user owns (or, in the temporary directory, may
+// enter) is refused.
+Expected<std::filesystem::path> single_instance_socket_path(const std::string& identifier);
 
 // The bytes of one hand-over, and back. Nothing for a damaged message.
 std::string encode_hand_over(const LaunchArgs& launch);
@@ -48,10 +50,12 @@ private:
     std::optional<LaunchArgs> launch_;
     std::filesystem::path socket_path_;
     int listen_fd_ = -1;
+    int stop_pipe_[2] = {-1, -1};
     std::thread listener_;
 };
 
-// Connects to the instance listening on `socket` and hands `launch` over; fails when none listens.
+// Connects to the instance listening on `socket` and hands `launch` over; fails when none listens
+// or when the one listening runs as another user (then nothing is sent).
 Status hand_over(const std::filesystem::path& socket, const LaunchArgs& launch);
 
 }  // namespace framework

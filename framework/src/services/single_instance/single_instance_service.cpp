@@ -1,6 +1,7 @@
 #include "framework/services/single_instance.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,7 +9,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,10 @@ namespace framework {
 namespace {
 
 constexpr std::size_t kMaxMessage = 16 * 1024 * 1024;
+// A later launch has this long, from connecting to its last byte, to hand its arguments over.
+constexpr std::chrono::seconds kConnectionTimeout{5};
+// Hand-overs served at once; a newer one pushes out the oldest.
+constexpr std::size_t kMaxConnections = 32;
 constexpr char kMagic[] = "WEXLY-HANDOVER-1\n";
 
 void put_u32(std::string& out, std::uint32_t v) {
@@ -89,14 +96,42 @@ private:
     int fd_ = -1;
 };
 
+// True when an instance listens at `addr` (whether or not it took a hand-over).
+bool accepts_connections(const sockaddr_un& addr) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool listening = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN;
+    ::close(fd);
+    return listening;
+}
+
+bool same_user(int fd) {
+    ucred peer{};
+    socklen_t len = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == ::getuid();
+}
+
+// A folder this user owns and (when `private_only`) nobody else may enter; links are not followed.
+Status own_folder(const std::filesystem::path& dir, bool private_only) {
+    struct stat st{};
+    if (::lstat(dir.c_str(), &st) != 0) return Status::failure(dir.string() + ": " + errno_text());
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (private_only && (st.st_mode & 077) != 0))
+        return Status::failure("the folder " + dir.string() + " does not belong to this user alone");
+    return Status::success();
+}
+
 }  // namespace
 
-std::filesystem::path single_instance_socket_path(const std::string& identifier) {
+Expected<std::filesystem::path> single_instance_socket_path(const std::string& identifier) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && std::filesystem::path(runtime).is_absolute())
+    if (runtime && *runtime && std::filesystem::path(runtime).is_absolute()) {
+        if (Status st = own_folder(runtime, false); !st.ok()) return fail(st.error);
         return std::filesystem::path(runtime) / (identifier + ".sock");
+    }
+    // Anybody can create names in the temporary folder: one made by someone else is not used.
     auto dir = std::filesystem::temp_directory_path() / (identifier + "-" + std::to_string(::getuid()));
-    ::mkdir(dir.c_str(), 0700);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(dir.string() + ": " + errno_text());
+    if (Status st = own_folder(dir, true); !st.ok()) return fail(st.error);
     return dir / "instance.sock";
 }
 
@@ -139,6 +174,9 @@ Status hand_over(const std::filesystem::path& socket, const LaunchArgs& launch) 
     Status st;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         st = Status::failure(errno_text());
+    } else if (!same_user(fd)) {
+        // The arguments may hold sign-in codes: they go only to this user's own instance.
+        st = Status::failure("the instance at " + socket.string() + " belongs to another user");
     } else if (!write_all(fd, encode_hand_over(launch))) {
         st = Status::failure("hand-over failed: " + errno_text());
     } else {
@@ -160,7 +198,11 @@ void SingleInstanceService::start(App& app, const json&) {
     if (!launch_) return;
     std::string error;
     auto path = single_instance_socket_path(app.config().package.identifier);
-    switch (claim(app, path, *launch_, error)) {
+    if (!path) {
+        std::fprintf(stderr, "[single-instance] %s; running without the single-instance lock\n", path.error().c_str());
+        return;
+    }
+    switch (claim(app, *path, *launch_, error)) {
     case Claim::Primary:
         break;
     case Claim::HandedOver:
@@ -194,11 +236,17 @@ SingleInstanceService::Claim SingleInstanceService::claim(App& app, const std::f
             ::close(fd);
             return Claim::Failed;
         }
-        if (hand_over(socket, launch).ok()) {
+        Status handed = hand_over(socket, launch);
+        if (handed.ok()) {
             ::close(fd);
             return Claim::HandedOver;
         }
-        // Nobody listens: the socket of an instance that crashed.
+        // Only a socket that nobody listens on is the leftover of an instance that crashed.
+        if (accepts_connections(addr)) {
+            error = "the running instance did not take the hand-over: " + handed.error;
+            ::close(fd);
+            return Claim::Failed;
+        }
         ::unlink(socket.c_str());
         if (!bind_and_listen()) {
             error = "bind " + socket.string() + ": " + errno_text();
@@ -207,40 +255,95 @@ SingleInstanceService::Claim SingleInstanceService::claim(App& app, const std::f
         }
     }
     ::chmod(socket.c_str(), 0600);
+    if (::pipe2(stop_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = "pipe: " + errno_text();
+        ::close(fd);
+        ::unlink(socket.c_str());
+        return Claim::Failed;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     listen_fd_ = fd;
     socket_path_ = socket;
     listener_ = std::thread([this, &app] { serve(app); });
     return Claim::Primary;
 }
 
+// Serves every connection at once, each with a deadline, so that a client that connects and sends
+// slowly (or nothing) holds up no other launch.
 void SingleInstanceService::serve(App& app) {
+    using Clock = std::chrono::steady_clock;
+    struct Connection {
+        int fd;
+        std::string bytes;
+        Clock::time_point deadline;
+    };
+    std::vector<Connection> connections;
+    auto drop = [&](std::size_t i) {
+        ::close(connections[i].fd);
+        connections.erase(connections.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     for (;;) {
-        int conn = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (conn < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // the listening socket was shut down
+        std::vector<pollfd> fds{{stop_pipe_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
+        int timeout = -1;
+        auto now = Clock::now();
+        for (const auto& c : connections) {
+            fds.push_back({c.fd, POLLIN, 0});
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(c.deadline - now).count() + 1;
+            timeout = timeout < 0 ? static_cast<int>(std::max<long long>(left, 0))
+                                  : std::min(timeout, static_cast<int>(std::max<long long>(left, 0)));
         }
-        ucred peer{};
-        socklen_t len = sizeof peer;
-        bool same_user = ::getsockopt(conn, SOL_SOCKET, SO_PEERCRED, &peer, &len) == 0 && peer.uid == ::getuid();
-        set_timeouts(conn, 5);
-        std::string message;
-        std::optional<LaunchArgs> launch;
-        if (same_user && read_to_end(conn, message)) launch = decode_hand_over(message);
-        if (launch) write_all(conn, "ok");
-        ::close(conn);
-        if (!launch) continue;
-        app.spawn([this, &app, launch = std::move(*launch)] {
-            if (handler_) handler_(app, launch.args, launch.cwd);
-        });
+        if (::poll(fds.data(), fds.size(), timeout) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (fds[0].revents) break;  // stop()
+        now = Clock::now();
+        for (std::size_t i = connections.size(); i-- > 0;) {
+            auto& c = connections[i];
+            if (fds[2 + i].revents) {
+                char buf[65536];
+                ssize_t n = ::recv(c.fd, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0) {
+                    c.bytes.append(buf, static_cast<std::size_t>(n));
+                    if (c.bytes.size() > kMaxMessage) drop(i);
+                    continue;
+                }
+                if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                std::optional<LaunchArgs> launch;
+                if (n == 0) launch = decode_hand_over(c.bytes);
+                if (launch) write_all(c.fd, "ok");
+                drop(i);
+                if (launch)
+                    app.spawn([this, &app, launch = std::move(*launch)] {
+                        if (handler_) handler_(app, launch.args, launch.cwd);
+                    });
+            } else if (now >= c.deadline) {
+                drop(i);
+            }
+        }
+        if (fds[1].revents & POLLIN) {
+            int conn = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (conn >= 0 && !same_user(conn)) {
+                ::close(conn);
+            } else if (conn >= 0) {
+                if (connections.size() >= kMaxConnections) drop(0);
+                connections.push_back({conn, {}, now + kConnectionTimeout});
+            } else if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
+                break;
+            }
+        }
     }
+    for (const auto& c : connections) ::close(c.fd);
 }
 
 void SingleInstanceService::stop() {
     if (listen_fd_ < 0) return;
-    ::shutdown(listen_fd_, SHUT_RDWR);
+    char wake = 1;
+    (void)!::write(stop_pipe_[1], &wake, 1);
     if (listener_.joinable()) listener_.join();
     ::close(listen_fd_);
+    ::close(stop_pipe_[0]);
+    ::close(stop_pipe_[1]);
     listen_fd_ = -1;
     ::unlink(socket_path_.c_str());
 }
