@@ -11,6 +11,7 @@ import { identityRoutes } from './identity.ts';
 import { noteRoutes } from './service/notes.ts';
 import { syncRoutes } from './service/sync.ts';
 import { workspaceRoutes } from './service/workspace.ts';
+import { workspacePanelRoutes } from './service/workspace-panels.ts';
 import { serveStatic } from './static.ts';
 
 const ALLOWED_HEADERS = 'Authorization, Content-Type, Accept, X-CSRF-Token';
@@ -62,6 +63,7 @@ export async function startTestbed(settings: Settings): Promise<Testbed> {
   bffRoutes(tb, router);
   noteRoutes(tb, router);
   workspaceRoutes(tb, router);
+  workspacePanelRoutes(tb, router);
   syncRoutes(tb, router);
   faultRoutes(tb, faults, router);
 

@@ -20,8 +20,8 @@ export const routes: Routes = [
   pending('', 'Wexly', 'The start page: what Wexly is and how to get it.', { pathMatch: 'full', canActivate: [homeGuard] }),
 
   // (app)
-  pending('dashboard', 'Dashboard', 'The notes workspace: sidebar, note list and the open note.', { canActivate: [authGuard] }),
-  pending('inbox', 'Inbox', 'Notes waiting to be read or sorted.', { canActivate: [authGuard] }),
+  { path: 'dashboard', loadComponent: () => import('./pages/(app)/dashboard.page').then((m) => m.DashboardPage), canActivate: [authGuard] },
+  { path: 'inbox', loadComponent: () => import('./pages/(app)/inbox.page').then((m) => m.InboxPage), canActivate: [authGuard] },
   pending('analytics', 'Analytics', 'Figures about your notes and how they are read.', { canActivate: [authGuard] }),
   pending('voice-notes', 'Voice notes', 'Record a voice note and get its transcription.', { canActivate: [authGuard] }),
   pending('voice-notes/history', 'Voice note history', 'Earlier recordings and their transcriptions.', { canActivate: [authGuard] }),

@@ -11,6 +11,8 @@ import { NativeKeyboardService } from './native/native-keyboard.service';
 import { NetworkService } from './native/network.service';
 import { isDesktopRuntime, isIosRuntime } from './native/runtime';
 import { Updater } from './native/updater.service';
+import { PreferencesPanel } from './features/workspace/preferences-panel.component';
+import { PromptDialog } from './features/workspace/prompt-dialog.component';
 import { ConfirmDialog } from './shell/confirm-dialog.component';
 import { KeyboardAccessory } from './shell/keyboard-accessory.component';
 import { HELP_WIDGET_STATE } from './shell/ports';
@@ -32,13 +34,15 @@ function start(name: string, init: () => Promise<unknown>): void {
 
 @Component({
   selector: 'app-root',
-  imports: [RouterOutlet, ConfirmDialog, ToastHost, KeyboardAccessory, UiIcon],
+  imports: [RouterOutlet, ConfirmDialog, PromptDialog, PreferencesPanel, ToastHost, KeyboardAccessory, UiIcon],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { class: 'block min-h-screen' },
   template: `
     <div class="desktop-mac-drag-strip" data-desktop-drag-region aria-hidden="true"></div>
     <router-outlet />
     <app-confirm-dialog />
+    <app-prompt-dialog />
+    <app-preferences-panel />
     <app-toast />
     <app-keyboard-accessory />
     <div class="sr-only" role="status" aria-live="polite">{{ unreadText() }}</div>
