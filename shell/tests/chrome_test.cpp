@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace shell {
@@ -86,17 +88,36 @@ public:
             std::this_thread::sleep_for(std::chrono::seconds(4));
             res.status = 200;
         });
+        // Headers at once, then a body that does not come until the server is stopped.
+        server_.Get("/slow-body", [this](const httplib::Request&, httplib::Response& res) {
+            res.status = 200;
+            res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+                sink.write("o", 1);
+                std::unique_lock lock(mutex_);
+                released_.wait_for(lock, std::chrono::seconds(10), [this] { return stopping_; });
+                sink.done();
+                return true;
+            });
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~HealthServer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        released_.notify_all();
         server_.stop();
         thread_.join();
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool stopping_ = false;
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -106,7 +127,7 @@ TEST(Connectivity, OnlineOnlyForSuccessStatuses) {
     HealthServer server;
     struct Case { std::string path; bool online; };
     const Case cases[] = {{"/status/200", true}, {"/status/204", true}, {"/status/301", false},
-                          {"/status/404", false}, {"/status/503", false}};
+                          {"/status/404", false}, {"/status/503", false}, {"/slow-body", true}};
     for (const auto& k : cases) {
         Result r = probe_health(server.url(k.path));
         ASSERT_TRUE(r.is_ok()) << k.path;

@@ -59,6 +59,9 @@ TEST(RunEvent, RoutesLinksAtOnceAndFilesInOneCallAfterwards) {
         {{"file:///a.md", "FILE://localhost/b.md"}, {"files:/a.md,/b.md"}},
         {{"file://remote.host/share/a.md"}, {}},
         {{"  WEXLY://callback?\tx=1\n"}, {"link:wexly://callback?x=1"}},
+        // The parser's form, the one the deep-link service hands on.
+        {{"WEXLY://callback?d=4 5", "wexly://callback/a/../b?c=1#f"},
+         {"link:wexly://callback?d=4%205", "link:wexly://callback/b?c=1#f"}},
         {{"not a url"}, {}},
     };
     for (const auto& k : cases) EXPECT_EQ(route(k.urls).events, k.events) << k.urls.front();

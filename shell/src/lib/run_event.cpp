@@ -3,6 +3,7 @@
 #include "deep_link.hpp"
 #include "file_import/file_import.hpp"
 #include "url_text.hpp"
+#include "web_url.hpp"
 
 namespace shell {
 
@@ -16,7 +17,9 @@ void route_opened_urls(const std::vector<std::string>& urls, const std::function
             if (auto path = file_url_to_path(*url)) paths.push_back(std::move(*path));
             continue;
         }
-        on_link(*url);
+        // In the parser's form, as the deep-link service hands links on, so that one link from
+        // both roads is recognised as one.
+        if (auto parsed = parse_web_url(*url)) on_link(parsed->href());
     }
     if (!paths.empty()) on_files(std::move(paths));
 }

@@ -7,6 +7,8 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace shell {
 
@@ -59,7 +61,27 @@ std::string health_url() { return std::string(bundle::service_origin()) + "/api/
 
 namespace {
 
-size_t discard_body(char*, size_t size, size_t nmemb, void*) { return size * nmemb; }
+// The answer counts once its headers are in: the body is never read, so a slow one does not make
+// the service look offline.
+struct HealthAnswer {
+    long status = 0;
+    bool headers_done = false;
+};
+
+size_t on_health_header(char* data, size_t size, size_t nmemb, void* user) {
+    auto* answer = static_cast<HealthAnswer*>(user);
+    std::string_view line(data, size * nmemb);
+    if (line.rfind("HTTP/", 0) == 0) {
+        auto space = line.find(' ');
+        answer->status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    } else if ((line == "\r\n" || line == "\n") && answer->status >= 200) {
+        answer->headers_done = true;
+    }
+    return size * nmemb;
+}
+
+// Called only when a body begins: stop there.
+size_t stop_at_body(char*, size_t, size_t, void*) { return CURL_WRITEFUNC_ERROR; }
 
 }  // namespace
 
@@ -67,17 +89,19 @@ Result probe_health(const std::string& url) {
     static const bool curl_ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     CURL* curl = curl_ready ? curl_easy_init() : nullptr;
     if (!curl) return Result::err("failed to create the HTTP client");
+    HealthAnswer answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 3000L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_health_header);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, stop_at_body);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    if (rc == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
-    return Result::ok(rc == CURLE_OK && status >= 200 && status <= 299);
+    bool answered = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && answer.headers_done);
+    return Result::ok(answered && answer.status >= 200 && answer.status <= 299);
 }
 
 Result check_connectivity(App&, const json&) { return probe_health(health_url()); }
