@@ -701,6 +701,8 @@ export const en = {
       title: 'Sync',
       subtitle: 'Status of your pending changes',
       itemPlaceholder: 'Item',
+      localCopiesOffTitle: 'Offline copies are off',
+      localCopiesOff: 'This device\'s note store could not be opened. Your notes stay on the service and open while you are online; edits made offline are kept in the browser until they are sent.',
       retry: 'Retry',
       banner: {
         offline: 'You\'re offline — changes queued locally',
