@@ -51,10 +51,36 @@ const UNCACHED_PREFIXES = ['/api/bff/', '/api/auth/', '/api/public/'];
 const STATIC_DESTINATIONS = new Set(['script', 'style', 'font', 'image']);
 const STATIC_EXTENSION = /\.(?:js|mjs|css|woff2?|ttf|png|jpg|svg|webp|ico|json)$/i;
 
+/**
+ * A path as the back end reads it: percent-escapes decoded, runs of slashes made one, dot segments resolved,
+ * lower case. "/api//bff/x" and "/api/%62ff/x" are both "/api/bff/x".
+ */
+export function normalisedPath(pathname: string): string {
+  const decoded = pathname
+    .split('/')
+    .map((segment) => {
+      try {
+        return decodeURIComponent(segment);
+      } catch {
+        return segment;
+      }
+    })
+    .join('/')
+    .replace(/\/{2,}/g, '/');
+  let resolved = decoded;
+  try {
+    resolved = new URL(decoded.replace(/[?#]/g, encodeURIComponent), 'http://x').pathname;
+  } catch {
+    // Keep the decoded form.
+  }
+  return resolved.replace(/\/{2,}/g, '/').toLowerCase();
+}
+
 export function isNeverCachedPath(pathname: string): boolean {
-  const first = pathname.split('/')[1] ?? '';
+  const path = normalisedPath(pathname);
+  const first = path.split('/')[1] ?? '';
   if (SIGN_IN_SEGMENTS.has(first)) return true;
-  return UNCACHED_PREFIXES.some((p) => pathname.startsWith(p) || pathname === p.slice(0, -1));
+  return UNCACHED_PREFIXES.some((p) => path.startsWith(p) || path === p.slice(0, -1));
 }
 
 export function strategyFor(req: RequestFacts, origin: string): Strategy {
@@ -69,7 +95,7 @@ export function strategyFor(req: RequestFacts, origin: string): Strategy {
   const path = url.pathname;
   if (isNeverCachedPath(path)) return 'bypass';
   if (req.mode === 'navigate') return 'navigation';
-  if (path.startsWith('/api/')) return 'api';
+  if (normalisedPath(path).startsWith('/api/')) return 'api';
   if (STATIC_DESTINATIONS.has(req.destination ?? '') || STATIC_EXTENSION.test(path)) return 'static';
   return 'other';
 }

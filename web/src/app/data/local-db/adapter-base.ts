@@ -38,6 +38,11 @@ export abstract class AdapterBase implements LocalDbAdapter {
 
   private async connectAndMigrate(): Promise<boolean> {
     if (!(await this.connect())) return false;
+    // A damaged file is left exactly as it is (no migration writes into it): the callers do without it.
+    if (!(await this.passesQuickCheck())) {
+      await this.close().catch(() => undefined);
+      return false;
+    }
     const outcome = await runMigrations(this, this.migrations);
     this.migration = outcome;
     if (!outcome.ok) {
@@ -49,6 +54,18 @@ export abstract class AdapterBase implements LocalDbAdapter {
     }
     this.ready = true;
     return true;
+  }
+
+  private async passesQuickCheck(): Promise<boolean> {
+    try {
+      const rows = await this.query('PRAGMA quick_check');
+      const first = rows[0] ? Object.values(rows[0])[0] : undefined;
+      if (first === 'ok') return true;
+      console.error(`${this.prefix} quick check failed:`, rows.slice(0, 5).map((r) => Object.values(r)[0]));
+    } catch (e) {
+      console.error(`${this.prefix} quick check failed:`, e);
+    }
+    return false;
   }
 
   abstract exec(sql: string, params?: unknown[]): Promise<ExecResult>;

@@ -108,6 +108,28 @@ describe('notes cache pull', () => {
     expect((await notes.getById('a'))?.content).toBe('edited');
   });
 
+  it('a change that failed for good keeps its note from the pulls until retried, and the retry sends it as made now', async () => {
+    const { db, service, notes, outbox, clock } = await setup();
+    service.put('notes', remote('a'));
+    await notes.refresh();
+    await notes.update('a', { content: 'mine' });
+    // Five refused pushes leave the row failed (the back-off itself is the outbox's own test).
+    await db!.exec("UPDATE outbox SET attempts = 5, last_error = 'HTTP 500', synced_at = 1");
+    expect((await outbox.listEntries())[0].status).toBe('failed');
+    service.put('notes', remote('a', { content: 'theirs', updatedAt: 1_800_000_000_000 }));
+    await notes.refresh();
+    expect((await notes.getById('a'))?.content).toBe('mine');
+    expect(await notes.hasUnsettled('a')).toBe(true);
+
+    clock.now = 2_000_000;
+    outbox.setBrowserOnline(true);
+    expect(await outbox.retry((await outbox.listEntries())[0].id)).toBe(true);
+    await outbox.idle();
+    expect(service.pushes.at(-1)).toEqual([{ table: 'notes', op: 'update', id: 'a', payload: { content: 'mine' }, client_updated_at: 2_000_000 }]);
+    expect(service.notes.get('a')?.['content']).toBe('mine');
+    expect(await notes.hasUnsettled('a')).toBe(false);
+  });
+
   it('does not overwrite a row whose changes still wait in the outbox', async () => {
     const { service, notes } = await setup();
     service.put('notes', remote('a'));
@@ -229,5 +251,32 @@ describe('page wiring', () => {
     TestBed.tick();
     expect(drain).toHaveBeenCalled();
     TestBed.resetTestingModule();
+  });
+
+  it('tells the user once that offline copies are off when the local database did not open', async () => {
+    const { TestBed } = await import('@angular/core/testing');
+    const { signal } = await import('@angular/core');
+    const { AuthService } = await import('../../auth/auth.service');
+    const { NetworkService } = await import('../../native/network.service');
+    const { ToastService } = await import('../../shell/toast.service');
+    const { I18n } = await import('../../i18n/i18n');
+    const { CachedNotesService } = await import('./notes-cache');
+    const { SYNC_ENV } = await import('./sync-session');
+    for (const db of [null, (await openLocalDb()).db]) {
+      TestBed.configureTestingModule({
+        providers: [
+          { provide: AuthService, useValue: { user: signal({ id: 'u1', companyId: 'c1' }), offlineMode: signal(false), isNative: false, getAccessToken: () => null } },
+          { provide: NetworkService, useValue: { isOnline: signal(true), recheck: async () => true } },
+          { provide: SYNC_ENV, useValue: testEnv(db, new FakeSyncService().fetch) },
+        ],
+      });
+      TestBed.inject(I18n).setLocale('en');
+      const notes = TestBed.inject(CachedNotesService);
+      await notes.getById('x');
+      await notes.update('x', { title: 'y' });
+      const toasts = TestBed.inject(ToastService).toasts();
+      expect(toasts.map((t) => [t.severity, t.title])).toEqual(db ? [] : [['warning', 'Offline copies are off']]);
+      TestBed.resetTestingModule();
+    }
   });
 });

@@ -2,6 +2,8 @@ import { computed, inject, Injectable, signal } from '@angular/core';
 
 import { registerUserDataCache } from '../../auth/local-user-data';
 import { parseSnapshot } from '../../auth/session-user';
+import { I18n } from '../../i18n/i18n';
+import { ToastService } from '../../shell/toast.service';
 import type { LocalDbAdapter, TxHandle } from '../local-db/types';
 import { LocalDbFallbackQueue, type FallbackQueueCore } from './fallback-queue';
 import { Outbox, type OutboxCore } from './outbox';
@@ -418,11 +420,23 @@ export class CachedFoldersCore extends SyncedTable<LocalFolder> {
   }
 }
 
+/** How long the notice that this device keeps no offline copies stays up. */
+export const LOCAL_COPIES_OFF_TOAST_MS = 10_000;
+
 @Injectable({ providedIn: 'root' })
 export class CachedNotesService extends CachedNotesCore {
   constructor() {
     super(inject(SYNC_ENV), inject(Outbox), inject(LocalDbFallbackQueue));
     registerUserDataCache('notes', () => this.clearInMemoryCache());
+    const toast = inject(ToastService);
+    const i18n = inject(I18n);
+    // Said once per page life: without a local database the edits go to the browser's fallback stores.
+    void this.env
+      .db()
+      .then((db) => {
+        if (!db) toast.warning(i18n.t('app.sync.localCopiesOff'), i18n.t('app.sync.localCopiesOffTitle'), LOCAL_COPIES_OFF_TOAST_MS);
+      })
+      .catch(() => undefined);
   }
 }
 

@@ -181,11 +181,21 @@ export class OutboxCore {
     return this.running ?? Promise.resolve();
   }
 
+  /**
+   * Puts an entry back to pending. A failed change the user retries is sent as made now: the user saw the
+   * service's copy stay behind their edit and chose to send it again.
+   */
   async retry(id: number): Promise<boolean> {
     const db = await this.env.db();
     if (!db) return false;
     try {
-      await db.exec('UPDATE outbox SET attempts = 0, last_error = NULL, synced_at = NULL, last_attempted_at = NULL WHERE id = ?', [id]);
+      await db.exec(
+        `UPDATE outbox SET payload = CASE
+           WHEN attempts >= ? AND last_error IS NOT NULL AND last_error != 'conflict' AND json_valid(payload)
+           THEN json_set(payload, '$.client_updated_at', ?) ELSE payload END,
+           attempts = 0, last_error = NULL, synced_at = NULL, last_attempted_at = NULL WHERE id = ?`,
+        [MAX_ATTEMPTS, this.env.now(), id],
+      );
       await this.refreshCounts();
       void this.drainAll();
       return true;
@@ -206,15 +216,20 @@ export class OutboxCore {
     }
   }
 
-  /** Row ids that still have unsettled rows, with the highest such row number for each. */
+  /**
+   * Row ids whose local changes the service does not hold yet, with the highest such row number for each: rows
+   * still pending, and failed rows, which keep their edit until the user retries them.
+   */
   async unsettledRows(tableName: string): Promise<Map<string, number>> {
     const out = new Map<string, number>();
     try {
       const db = await this.env.db();
       if (!db) return out;
       const rows = await db.query<{ row_id: string; top: number }>(
-        'SELECT row_id, MAX(id) AS top FROM outbox WHERE table_name = ? AND synced_at IS NULL GROUP BY row_id',
-        [tableName],
+        `SELECT row_id, MAX(id) AS top FROM outbox
+         WHERE table_name = ? AND (synced_at IS NULL OR (attempts >= ? AND last_error IS NOT NULL AND last_error != 'conflict'))
+         GROUP BY row_id`,
+        [tableName, MAX_ATTEMPTS],
       );
       for (const r of rows) out.set(String(r.row_id), Number(r.top));
     } catch (e) {
