@@ -29,11 +29,13 @@ function platformBaseKeymap() {
 
 /**
  * The note editor's plugins in their order: the slash menu first (its keys win while it is open), then the
- * input rules and the editor's keys ahead of the base keymap. `extra` plugins come last.
+ * host's own view handlers (ahead of the table keys, which would take ArrowDown), then the input rules and
+ * the editor's keys ahead of the base keymap.
  */
-export function noteEditorPlugins(extra: readonly Plugin[] = []): Plugin[] {
+export function noteEditorPlugins(viewHandlers: readonly Plugin[] = []): Plugin[] {
   return [
     slashCommandsPlugin(),
+    ...viewHandlers,
     noteInputRules(),
     editorKeymap(),
     keymap(platformBaseKeymap()),
@@ -44,7 +46,6 @@ export function noteEditorPlugins(extra: readonly Plugin[] = []): Plugin[] {
     tableEditing({ allowTableNodeSelection: false }),
     tableMenuPlugin(),
     typewriterFocusPlugin(),
-    ...extra,
   ];
 }
 

@@ -8,6 +8,7 @@ import {
   inject,
   InjectionToken,
   input,
+  type OnDestroy,
   output,
   signal,
   untracked,
@@ -91,7 +92,7 @@ function arrowDownOutOfLastBlock(view: EditorView): boolean {
     </div>
   `,
 })
-export class ProsemirrorEditorComponent {
+export class ProsemirrorEditorComponent implements OnDestroy {
   private readonly preferences = inject(PreferencesStore);
   private readonly ui = inject(UiStore);
   private readonly editorFocus = inject(EditorFocus);
@@ -207,8 +208,12 @@ export class ProsemirrorEditorComponent {
     this.viewReady.set(true);
   }
 
-  private destroyView(): void {
+  /** The last edit is reported before the outputs go away. */
+  ngOnDestroy(): void {
     this.flushEmission();
+  }
+
+  private destroyView(): void {
     this.cancelTooltipHide();
     this.editorFocus.clearFocus(this.accessory);
     if (!this.view) return;

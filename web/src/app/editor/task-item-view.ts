@@ -57,11 +57,16 @@ export class TaskItemView implements NodeView {
   }
 
   private toggle(event: MouseEvent): void {
-    // The box shows the document's state, never its own.
-    event.preventDefault();
     const pos = this.getPos();
-    if (pos === undefined || !this.view.editable) return;
+    if (pos === undefined || !this.view.editable) {
+      // The box shows the document's state, never its own.
+      event.preventDefault();
+      return;
+    }
+    // The box's own toggle already shows the new state; a cancelled click would put the old one back
+    // after the update drew the new one.
     const checked = this.node.attrs['checked'] !== true;
     this.view.dispatch(this.view.state.tr.setNodeMarkup(pos, undefined, { ...this.node.attrs, checked }));
+    this.render();
   }
 }
