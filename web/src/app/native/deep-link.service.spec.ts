@@ -62,6 +62,32 @@ describe('DeepLink', () => {
   });
 });
 
+describe('DeepLink and the shell\'s pending queue', () => {
+  it('a link sent as an event is taken out of the queue, so the next page load does not hand it over again', async () => {
+    const navigate = vi.fn().mockResolvedValue(true);
+    TestBed.configureTestingModule({ providers: [{ provide: Router, useValue: { navigate } }] });
+    vi.spyOn(console, 'info').mockImplementation(() => undefined);
+    // The shell queues every link it receives and also announces it to the listening page.
+    const queue: string[] = [];
+    const fake = installFakeDesktop({ drain_deep_links: () => queue.splice(0) });
+    onTestFinished(() => fake.uninstall());
+    await TestBed.inject(DeepLink).init();
+    const url = 'to.wexly.desktop.oauth://callback?code=c&state=s';
+    queue.push(url);
+    fake.emit('wexly://deep-link', { url });
+    await flush();
+    expect(navigate).toHaveBeenCalledTimes(1);
+    expect(queue).toEqual([]);
+
+    // A reload: a new page drains the queue at start and finds nothing to send through /callback.
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({ providers: [{ provide: Router, useValue: { navigate } }] });
+    await TestBed.inject(DeepLink).init();
+    await flush();
+    expect(navigate).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('CapDeepLink', () => {
   it.each([
     ['to.wexly.ios.oauth://callback?code=c', { code: 'c' }],

@@ -52,7 +52,7 @@ export class DeepLink {
     try {
       this.unlisten = await this.bridge.listen<{ url?: unknown } | null>('wexly://deep-link', (payload) => {
         const url = payload && typeof payload.url === 'string' ? payload.url : '';
-        void this.handleUrl(url);
+        void this.handleEvent(url);
       });
     } catch (e) {
       console.error('[DeepLink] failed to register listener', e);
@@ -61,6 +61,19 @@ export class DeepLink {
       for (const url of await this.bridge.getDeepLinkCurrent()) await this.handleUrl(url);
     } catch (e) {
       console.error('[DeepLink] cold-start get_current drain failed', e);
+    }
+  }
+
+  /**
+   * A link the shell announced. The shell also keeps it in its queue for a page that was not listening yet;
+   * this page has it now, so the queue is emptied, or every later page load would hand the spent link over again.
+   */
+  private async handleEvent(url: string): Promise<void> {
+    await this.handleUrl(url);
+    try {
+      for (const queued of await this.bridge.getDeepLinkCurrent()) await this.handleUrl(queued);
+    } catch (e) {
+      console.error('[DeepLink] pending queue drain failed', e);
     }
   }
 

@@ -1,6 +1,7 @@
 import { Component } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { ActivatedRoute, convertToParamMap, provideRouter, Router } from '@angular/router';
+import { BehaviorSubject } from 'rxjs';
 
 import { AccessService } from '../../auth/access.service';
 import { AuthService } from '../../auth/auth.service';
@@ -13,8 +14,11 @@ import { SsoCallbackPage } from './sso-callback.page';
 @Component({ template: '' })
 class Blank {}
 
+/** The route with the given query; `links.next` delivers a later callback link to the page already shown. */
+const links = new BehaviorSubject(convertToParamMap({}));
 function withQuery(query: Record<string, string>) {
-  return { provide: ActivatedRoute, useValue: { snapshot: { queryParamMap: convertToParamMap(query) } } };
+  links.next(convertToParamMap(query));
+  return { provide: ActivatedRoute, useValue: { snapshot: { queryParamMap: convertToParamMap(query) }, queryParamMap: links.asObservable() } };
 }
 
 async function settle(): Promise<void> {
@@ -66,6 +70,39 @@ describe('callback page', () => {
     fixture.detectChanges();
     expect(navigate).toHaveBeenCalledWith(target);
     expect(text()).not.toContain('Authentication failed');
+  });
+
+  it('a second callback link while the page shows an error is handled, and a repeat of it is not', async () => {
+    const complete = vi
+      .fn()
+      .mockRejectedValueOnce(new Error('invalid_grant'))
+      .mockResolvedValueOnce({ tokens: { access_token: 'a', refresh_token: 'r' }, returnTo: '/sync' });
+    TestBed.configureTestingModule({
+      providers: [
+        provideRouter([{ path: '**', component: Blank }]),
+        withQuery({ code: 'first', state: 's1' }),
+        { provide: OidcClient, useValue: { completeCallback: complete } },
+        {
+          provide: AuthService,
+          useValue: { isNative: true, isAuthenticated: () => true, installNativeAuthorization: async () => undefined, scheduleRefreshAfterLogin: () => undefined },
+        },
+      ],
+    });
+    const navigate = vi.spyOn(TestBed.inject(Router), 'navigateByUrl');
+    const fixture = TestBed.createComponent(SsoCallbackPage);
+    fixture.detectChanges();
+    await settle();
+    fixture.detectChanges();
+    expect((fixture.nativeElement as HTMLElement).textContent).toContain('invalid_grant');
+    links.next(convertToParamMap({ code: 'second', state: 's2' }));
+    await settle();
+    fixture.detectChanges();
+    expect(complete.mock.calls.map((c) => c[0])).toEqual(['first', 'second']);
+    expect(navigate).toHaveBeenCalledWith('/sync');
+    expect((fixture.nativeElement as HTMLElement).textContent).not.toContain('Authentication failed');
+    links.next(convertToParamMap({ code: 'second', state: 's2' }));
+    await settle();
+    expect(complete).toHaveBeenCalledTimes(2);
   });
 
   it('an answer without an access token is an error', async () => {

@@ -1,5 +1,6 @@
-import { ChangeDetectionStrategy, Component, inject, type OnInit, signal } from '@angular/core';
-import { ActivatedRoute, Router } from '@angular/router';
+import { ChangeDetectionStrategy, Component, inject, signal } from '@angular/core';
+import { takeUntilDestroyed } from '@angular/core/rxjs-interop';
+import { ActivatedRoute, type ParamMap, Router } from '@angular/router';
 
 import { AuthService } from '../../auth/auth.service';
 import { NativeOAuthCallbackReplay, OidcClient } from '../../auth/oidc';
@@ -30,24 +31,33 @@ import { UiIcon } from '../../ui/icon.component';
     </main>
   `,
 })
-export class SsoCallbackPage implements OnInit {
+export class SsoCallbackPage {
   private readonly auth = inject(AuthService);
   private readonly oidc = inject(OidcClient);
   private readonly router = inject(Router);
   private readonly route = inject(ActivatedRoute);
   protected readonly error = signal<string | null>(null);
+  /** The code being exchanged or last exchanged, so that one link is handled once. */
+  private handledCode: string | null = null;
 
-  ngOnInit(): void {
+  constructor() {
+    // The page stays shown after a failure: a second callback link then arrives as new query parameters.
+    this.route.queryParamMap.pipe(takeUntilDestroyed()).subscribe((params) => this.onLink(params));
+  }
+
+  private onLink(params: ParamMap): void {
     if (!this.auth.isNative) {
       navigatePage('/api/bff/auth/login?returnTo=%2Fdashboard');
       return;
     }
-    const params = this.route.snapshot.queryParamMap;
     const code = params.get('code');
     if (!code) {
       this.error.set('No authorization code provided');
       return;
     }
+    if (code === this.handledCode) return;
+    this.handledCode = code;
+    this.error.set(null);
     void this.complete(code, params.get('state'));
   }
 
