@@ -25,6 +25,7 @@ import { UiStore } from '../shell/ui.store';
 import { PreferencesStore } from '../stores/preferences.store';
 import { toggleBlockType, toggleList } from './block-commands';
 import type { CodeLanguageViews } from './code-block-view';
+import { CoalescedEmission } from './coalesced-emission';
 import { askForLink } from './link-prompt';
 import { toggleLink } from './link-command';
 import { parseNoteMarkdown } from './note-markdown-parser';
@@ -46,8 +47,8 @@ export const CODE_LANGUAGE_VIEWS = new InjectionToken<CodeLanguageViews>('CODE_L
 export const EXTERNAL_META = 'external';
 
 const TOOLTIP_HIDE_MS = 200;
-// Emission is coalesced to one serialisation per frame; the timer covers pages whose frames are paused.
-const EMIT_FALLBACK_MS = 100;
+// Past this size a note's first serialisation is expected to be slow; see CoalescedEmission.
+const LARGE_DOCUMENT = 200_000;
 
 const { nodes, marks } = noteSchema;
 
@@ -119,8 +120,10 @@ export class ProsemirrorEditorComponent implements OnDestroy {
   /** The content last loaded into the view, and the Markdown last emitted since then. */
   private loadedContent = '';
   private lastEmitted: string | null = null;
-  private emitFrame: number | null = null;
-  private emitTimer: ReturnType<typeof setTimeout> | null = null;
+  private readonly emission = new CoalescedEmission(
+    () => this.emit(),
+    () => (this.view?.state.doc.content.size ?? 0) > LARGE_DOCUMENT,
+  );
   private tooltipTimer: ReturnType<typeof setTimeout> | null = null;
 
   private readonly accessory = (command: string) => this.runAccessoryCommand(command);
@@ -214,6 +217,7 @@ export class ProsemirrorEditorComponent implements OnDestroy {
   }
 
   private destroyView(): void {
+    this.emission.cancel();
     this.cancelTooltipHide();
     this.editorFocus.clearFocus(this.accessory);
     if (!this.view) return;
@@ -248,18 +252,15 @@ export class ProsemirrorEditorComponent implements OnDestroy {
   }
 
   private scheduleEmission(): void {
-    if (this.emitTimer !== null) return;
-    this.emitTimer = setTimeout(() => this.flushEmission(), EMIT_FALLBACK_MS);
-    if (typeof requestAnimationFrame === 'function') this.emitFrame = requestAnimationFrame(() => this.flushEmission());
+    this.emission.schedule();
   }
 
   /** Serialises and reports a pending edit now. */
   private flushEmission(): void {
-    if (this.emitTimer === null) return;
-    clearTimeout(this.emitTimer);
-    this.emitTimer = null;
-    if (this.emitFrame !== null) cancelAnimationFrame(this.emitFrame);
-    this.emitFrame = null;
+    this.emission.flush();
+  }
+
+  private emit(): void {
     if (!this.view) return;
     const markdown = serializeNoteMarkdown(this.view.state.doc);
     this.lastEmitted = markdown;
