@@ -132,6 +132,30 @@ function expelSpace(tokens: Token[]): Token[] {
   return result;
 }
 
+/**
+ * A "*" right after a line break cannot close emphasis, nor open it right before one (the break counts as
+ * white space): once the edge spaces have moved out, a closing delimiter goes before the break and an opening
+ * one after it. Emphasis that then holds nothing is dropped.
+ */
+function keepDelimitersOffBreaks(tokens: Token[]): Token[] {
+  const result = [...tokens];
+  for (let moved = true; moved; ) {
+    moved = false;
+    for (let i = 0; i + 1 < result.length; i++) {
+      const [a, b] = [result[i], result[i + 1]];
+      if (isDelimiter(a) && a.kind === 'open' && isDelimiter(b) && b.kind === 'close' && a.mark.eq(b.mark)) {
+        result.splice(i, 2);
+        moved = true;
+      } else if ((a.kind === 'break' && isDelimiter(b) && b.kind === 'close') || (isDelimiter(a) && a.kind === 'open' && b.kind === 'break')) {
+        result[i] = b;
+        result[i + 1] = a;
+        moved = true;
+      }
+    }
+  }
+  return result;
+}
+
 /** Neighbouring texts are escaped as one, as they are read back as one. */
 function joinTexts(tokens: Token[]): Token[] {
   const result: Token[] = [];
@@ -353,7 +377,7 @@ function encodeAt({ char, token, edge }: CharAt): void {
 
 /** The Markdown of a textblock's inline content. */
 export function inlineMarkdown(block: Node, context: InlineContext): string {
-  const tokens = joinTexts(expelSpace(tokensOf(piecesOf(block, context))));
+  const tokens = joinTexts(keepDelimitersOffBreaks(expelSpace(tokensOf(piecesOf(block, context)))));
   separateRuns(tokens);
   escapeTexts(tokens, context);
   escapeBangBeforeLinks(tokens);

@@ -4,6 +4,7 @@ import { Fragment, type Mark, type Node } from 'prosemirror-model';
 import { parseNoteMarkdown } from './note-markdown-parser';
 import { serializeNoteMarkdown } from './note-markdown-serializer';
 import { noteSchema } from './note-schema';
+import { commitSeed } from '../../testing/commit-seed';
 
 const schema = noteSchema;
 const roundTrip = (text: string) => serializeNoteMarkdown(parseNoteMarkdown(text));
@@ -25,12 +26,17 @@ const anyText = fc.oneof(markdownText, fc.string({ unit: 'binary', maxLength: 40
 
 // Generous time-outs: these run thousands of cases and share the machine with the other suites.
 describe('note Markdown properties', () => {
+  let seed = 0;
+  beforeAll(async () => {
+    seed = await commitSeed();
+  });
+
   it('parses every text to a valid document', () => {
     fc.assert(
       fc.property(anyText, (text) => {
         parseNoteMarkdown(text).check();
       }),
-      { numRuns: 1000 },
+      { numRuns: 1000, seed },
     );
   }, 60_000);
 
@@ -40,7 +46,7 @@ describe('note Markdown properties', () => {
         const once = roundTrip(text);
         expect(roundTrip(once)).toBe(once);
       }),
-      { numRuns: 4000 },
+      { numRuns: 4000, seed },
     );
   }, 60_000);
 
@@ -50,7 +56,7 @@ describe('note Markdown properties', () => {
         const text = serializeNoteMarkdown(document);
         expect(parseNoteMarkdown(text).toString()).toBe(normalise(document).toString());
       }),
-      { numRuns: 1000 },
+      { numRuns: 1000, seed },
     );
   }, 60_000);
 });

@@ -183,6 +183,10 @@ describe('note Markdown: documents that plain Markdown would change', () => {
     ['bold inside a word', doc(p(strong('un'), 'believable')), '**un**believable'],
     ['strikethrough inside a word', doc(p('a', strike('b'), 'c')), 'a~~b~~c'],
     ['bold link and bold code', doc(p(strong(link('u')('a')), ' ', strong(code('b')))), '**[a](u)** **`b`**'],
+    // "*a\n&nbsp;*": the edge space moves out of the emphasis, and its closing "*" goes before the break, where it can close.
+    ['emphasis ending in a break and a non-breaking space', doc(p(em('a', br(), '\u00a0'))), '*a*\\\n&#160;', doc(p(em('a'), br(), '\u00a0'))],
+    ['"*!\n&nbsp;* "', doc(p(em('!', br(), '\u00a0'))), '*!*\\\n&#160;', doc(p(em('!'), br(), '\u00a0'))],
+    ['strong emphasis opening before a break', doc(p('x', strong('\u00a0', br(), 'b'))), 'x\u00a0\\\n**b**', doc(p('x\u00a0', br(), strong('b')))],
   ];
   it.each(cases)('%s', (_name, document, text, reread) => {
     expect(serializeNoteMarkdown(document)).toBe(text);
