@@ -1,7 +1,9 @@
-// The import's walk + read + payload against find + cat of the same files, and the stop of a walk
-// into a large tree. Prints the medians and the ratio.
+// The import's walk + read + payload against find + cat of the same files, the stop of a walk
+// into a large tree, and the memory a large drop takes on its way to the page. Prints the medians,
+// the ratio and the peak.
 
 #include "file_import/file_import.hpp"
+#include "framework/page_message.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +47,40 @@ std::size_t import_bytes(const std::vector<fs::path>& paths) {
     return shell::dropped_files_payload(entries).dump().size();
 }
 
+// A size line of /proc/self/status in bytes: "VmRSS:" now, "VmHWM:" the peak since reset_peak().
+std::size_t status_bytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoull(line.substr(field.size())) * 1024;
+    return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The shell's side of a drop of `paths`: collect, payload, and the script the window hands to the
+// page. Returns the peak above the resident size at the start.
+std::size_t drop_peak(const std::vector<fs::path>& paths, bool through_json_value) {
+    reset_peak();
+    std::size_t start = status_bytes("VmRSS:");
+    {
+        std::vector<shell::DroppedFile> entries;
+        for (const auto& p : paths) shell::collect_import_entries(p, entries);
+        std::string script;
+        if (through_json_value) {
+            framework::json message = {{"kind", "event"}, {"event", shell::EVENT_FILES_DROPPED},
+                                       {"payload", shell::dropped_files_payload(entries)}};
+            entries.clear();
+            script = framework::page_delivery_script(message.dump());
+        } else {
+            script = framework::page_event_script(shell::EVENT_FILES_DROPPED,
+                                                  shell::dropped_files_payload_text(std::move(entries)));
+        }
+        if (script.empty()) std::fprintf(stderr, "no script\n");
+    }
+    std::size_t peak = status_bytes("VmHWM:");
+    return peak > start ? peak - start : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +90,20 @@ int main(int argc, char** argv) {
 
     std::string tmpl = (fs::temp_directory_path() / "wexly-bench-import-XXXXXX").string();
     fs::path root = mkdtemp(tmpl.data());
+
+    // A drop of 100 Markdown files of 2 MiB each, measured first, before anything else has grown the heap.
+    fs::path large = root / "large";
+    fs::create_directories(large);
+    const std::size_t file_bytes = 2u * 1024 * 1024;
+    std::string body;
+    while (body.size() < file_bytes) body += "A line of a long \"note\", with a tab\tand words.\n";
+    body.resize(file_bytes);
+    for (int i = 0; i < 100; ++i) std::ofstream(large / ("big-" + std::to_string(i) + ".md")) << body;
+    const double dropped = 100.0 * file_bytes;
+    std::size_t drop = drop_peak({large}, false);
+    std::size_t drop_via_value = drop_peak({large}, true);
+    fs::remove_all(large);
+
     fs::path small = root / "small", big = root / "big";
     fs::create_directories(small);
     for (int i = 0; i < 500; ++i) std::ofstream(small / ("note-" + std::to_string(i) + ".md")) << note(i);
@@ -84,6 +134,9 @@ int main(int argc, char** argv) {
     std::printf("20,000-entry tree: %.2f ms, stopped at %zu entries; the same 500 files alone: %.2f ms\n", big_ms,
                 first.size(), first_ms);
     std::printf("time past the 500th entry: %.2f ms (target <= 50)\n", std::max(0.0, big_ms - first_ms));
+    std::printf("drop of 100 x 2 MiB: shell peak %.0f MiB = %.2f x the dropped bytes (target < 3); "
+                "through a JSON value it would be %.0f MiB = %.2f x\n",
+                drop / 1048576.0, drop / dropped, drop_via_value / 1048576.0, drop_via_value / dropped);
     fs::remove_all(root);
     return 0;
 }

@@ -91,6 +91,20 @@ TEST(FileImport, WalksAFolderSkippingHiddenAndBuildFolders) {
                        {"format", "md"}}));
 }
 
+TEST(FileImport, PayloadTextIsThePayloadWrittenAsJson) {
+    std::string controls;
+    for (int c = 0; c < 0x20; ++c) controls.push_back(static_cast<char>(c));
+    std::vector<DroppedFile> files = {
+        {"/h/a \"quoted\" \\ back.md", "a \"quoted\" \\ back.md", "line\nnext\ttab \"q\" \\ " + controls + "\x7f", 42, "md"},
+        {"/h/\xc3\xa9t\xc3\xa9 \xe2\x80\xa8.txt", "\xc3\xa9t\xc3\xa9 \xe2\x80\xa8.txt", "\xf0\x9f\x93\x9d", 4, "txt"},
+        {"/h/p.png", "p.png", std::nullopt, 3, "binary"},
+        {"/h/empty.json", "empty.json", "", 0, "json"},
+    };
+    const std::string text = dropped_files_payload_text(files);
+    EXPECT_EQ(text, dropped_files_payload(files).dump());
+    EXPECT_EQ(dropped_files_payload_text({}), dropped_files_payload({}).dump());
+}
+
 TEST(FileImport, FormatsByExtension) {
     struct Case { const char* name; const char* format; };
     const Case cases[] = {

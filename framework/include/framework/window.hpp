@@ -63,6 +63,9 @@ public:
     virtual bool has_webview() const = 0;
     // Hands one message to the page's bridge (an event delivery).
     virtual void send_to_page(const json& message) = 0;
+    // An event whose payload is already JSON text; a backend that can hand the text on as it is
+    // saves building and copying the value. By default the text is parsed and sent as a message.
+    virtual void send_event_text_to_page(const std::string& event, std::string payload_text);
     virtual void toggle_devtools() {}
     // The platform's own window object (a GtkWindow* with the GTK backend), or null.
     virtual void* native_window() { return nullptr; }
@@ -119,6 +122,7 @@ public:
     void remove_page_listener(std::uint64_t id);
     bool page_listens(const std::string& event) const;
     void send_to_page(const json& message);
+    void send_event_text_to_page(const std::string& event, std::string payload_text);
 
     WindowBackend& backend() { return *backend_; }
     // The platform's own window object, or null; main thread.

@@ -153,6 +153,34 @@ Status App::emit(const std::string& event, const json& payload) {
     return Status::success();
 }
 
+Status App::emit_json_text(const std::string& event, std::string payload_text) {
+    std::vector<EventListener> native;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [_, entry] : listeners_)
+            if (entry.first == event) native.push_back(entry.second);
+    }
+    if (!native.empty()) {
+        json payload = json::parse(payload_text);
+        for (auto& fn : native) fn(payload);
+    }
+    std::vector<std::shared_ptr<Window>> listening;
+    for (auto& window : windows())
+        if (window->page_listens(event)) listening.push_back(window);
+    auto text = std::make_shared<std::string>(std::move(payload_text));
+    for (std::size_t i = 0; i < listening.size(); ++i) {
+        // The last window takes the text itself; any before it get a copy.
+        bool last = i + 1 == listening.size();
+        std::weak_ptr<Window> weak = listening[i];
+        auto deliver = [weak, event, text, last] {
+            if (auto w = weak.lock()) w->send_event_text_to_page(event, last ? std::move(*text) : *text);
+        };
+        if (on_main_thread()) deliver();
+        else if (Status st = run_on_main(deliver); !st.ok()) return st;
+    }
+    return Status::success();
+}
+
 std::uint64_t App::listen(const std::string& event, EventListener listener) {
     std::lock_guard lock(mutex_);
     auto id = next_listener_++;

@@ -42,4 +42,24 @@ Expected<json> parse_page_message(std::string_view text) {
     return message;
 }
 
+namespace {
+constexpr std::string_view kDeliverHead = "window.__DESKTOP_INTERNALS__&&window.__DESKTOP_INTERNALS__.__deliver(";
+constexpr std::string_view kDeliverTail = ");";
+}  // namespace
+
+std::string page_delivery_script(std::string message_text) {
+    message_text.insert(0, kDeliverHead);
+    message_text.append(kDeliverTail);
+    return message_text;
+}
+
+std::string page_event_script(const std::string& event, std::string payload_text) {
+    std::string head = std::string(kDeliverHead) + "{\"kind\":\"event\",\"event\":" +
+                       json(event).dump(-1, ' ', false, json::error_handler_t::replace) + ",\"payload\":";
+    payload_text.insert(0, head);
+    payload_text.append("}");
+    payload_text.append(kDeliverTail);
+    return payload_text;
+}
+
 }  // namespace framework

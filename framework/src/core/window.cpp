@@ -106,5 +106,12 @@ bool Window::page_listens(const std::string& event) const {
 }
 
 void Window::send_to_page(const json& message) { backend_->send_to_page(message); }
+void Window::send_event_text_to_page(const std::string& event, std::string payload_text) {
+    backend_->send_event_text_to_page(event, std::move(payload_text));
+}
+
+void WindowBackend::send_event_text_to_page(const std::string& event, std::string payload_text) {
+    send_to_page({{"kind", "event"}, {"event", event}, {"payload", json::parse(payload_text)}});
+}
 
 }  // namespace framework

@@ -81,11 +81,13 @@ public:
     double scale_factor() const override;
     bool has_webview() const override { return web_view_ != nullptr; }
     void send_to_page(const json& message) override;
+    void send_event_text_to_page(const std::string& event, std::string payload_text) override;
     void toggle_devtools() override;
 
     WebKitWebView* web_view() const { return web_view_; }
     void* native_window() override { return window_; }
 
+    void run_page_script(const std::string& script);
     // Signal handlers (static trampolines live in gtk_window.cpp).
     void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
     bool on_delete();

@@ -295,12 +295,18 @@ void GtkWebWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* 
     app_.handle_page_message(label_, page_uri, message, respond);
 }
 
-void GtkWebWindow::send_to_page(const json& message) {
+void GtkWebWindow::send_to_page(const json& message) { run_page_script(page_delivery_script(dump(message))); }
+
+void GtkWebWindow::send_event_text_to_page(const std::string& event, std::string payload_text) {
+    run_page_script(page_event_script(event, std::move(payload_text)));
+}
+
+// Only the application's pages get the shell's messages.
+void GtkWebWindow::run_page_script(const std::string& script) {
     if (destroyed_) return;
     const gchar* uri = webkit_web_view_get_uri(web_view_);
     if (!uri || g_str_has_prefix(uri, "desktop://") == FALSE) return;
-    std::string script = "window.__desktopDeliver&&window.__desktopDeliver(" + dump(dump(message)) + ");";
-    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), kBridgeWorld,
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                         nullptr, nullptr, nullptr, nullptr);
 }
 

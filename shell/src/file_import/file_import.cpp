@@ -137,6 +137,86 @@ framework::json dropped_files_payload(const std::vector<DroppedFile>& files) {
     return {{"files", std::move(list)}};
 }
 
+namespace {
+
+// JSON string escapes, as the JSON library writes them (valid UTF-8 passes as it is).
+bool needs_escape(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
+
+std::size_t escaped_size(unsigned char c) {
+    if (!needs_escape(c)) return 1;
+    return c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t' ? 2 : 6;
+}
+
+void append_escape(std::string& out, unsigned char c) {
+    switch (c) {
+    case '"': out += "\\\""; break;
+    case '\\': out += "\\\\"; break;
+    case '\b': out += "\\b"; break;
+    case '\f': out += "\\f"; break;
+    case '\n': out += "\\n"; break;
+    case '\r': out += "\\r"; break;
+    case '\t': out += "\\t"; break;
+    default: {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\u%04x", c);
+        out += code;
+    }
+    }
+}
+
+std::size_t json_string_size(std::string_view s) {
+    std::size_t n = 2;
+    for (unsigned char c : s) n += escaped_size(c);
+    return n;
+}
+
+void append_json_string(std::string& out, std::string_view s) {
+    out.push_back('"');
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!needs_escape(static_cast<unsigned char>(s[i]))) continue;
+        out.append(s.substr(run, i - run));
+        append_escape(out, static_cast<unsigned char>(s[i]));
+        run = i + 1;
+    }
+    out.append(s.substr(run));
+    out.push_back('"');
+}
+
+// Room for what the delivery to the page puts around the payload, so that no second buffer is needed.
+constexpr std::size_t kDeliverySlack = 256;
+
+}  // namespace
+
+std::string dropped_files_payload_text(std::vector<DroppedFile> files) {
+    std::size_t total = kDeliverySlack + 16;
+    for (const auto& f : files)
+        total += 64 + json_string_size(f.path) + json_string_size(f.name) + 24 + f.format.size() +
+                 (f.content ? json_string_size(*f.content) : 4);
+    std::string out;
+    out.reserve(total);
+    out.append("{\"files\":[");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        auto& f = files[i];
+        if (i) out.push_back(',');
+        out.append("{\"content\":");
+        if (f.content) append_json_string(out, *f.content);
+        else out.append("null");
+        f.content.reset();  // in the text now
+        out.append(",\"format\":");
+        append_json_string(out, f.format);
+        out.append(",\"name\":");
+        append_json_string(out, f.name);
+        out.append(",\"path\":");
+        append_json_string(out, f.path);
+        out.append(",\"size\":");
+        out.append(std::to_string(f.size));
+        out.push_back('}');
+    }
+    out.append("]}");
+    return out;
+}
+
 framework::Status register_file_drop_handler(framework::App& app) {
     auto window = main_window(app);
     if (!window) return framework::Status::failure("window not found");
@@ -178,7 +258,7 @@ void import_dropped_paths(framework::App& app, const std::vector<std::filesystem
         if (entries.size() >= kMaxImportEntries) break;
         collect_import_entries(path, entries);
     }
-    emit_dropped_files(app, entries);
+    emit_dropped_files(app, std::move(entries));
 }
 
 void collect_import_entries(const std::filesystem::path& path, std::vector<DroppedFile>& entries) {
@@ -251,14 +331,14 @@ std::optional<DroppedFile> read_import_entry(const std::filesystem::path& path, 
     return file;
 }
 
-void emit_dropped_files(framework::App& app, const std::vector<DroppedFile>& entries) {
+void emit_dropped_files(framework::App& app, std::vector<DroppedFile> entries) {
     if (entries.empty()) {
         log_line("[file_drop] nothing importable in drop payload");
         return;
     }
     framework::Status status;
     try {
-        status = app.emit(EVENT_FILES_DROPPED, dropped_files_payload(entries));
+        status = app.emit_json_text(EVENT_FILES_DROPPED, dropped_files_payload_text(std::move(entries)));
     } catch (const std::exception& e) {
         status = framework::Status::failure(e.what());
     }

@@ -32,6 +32,9 @@ struct DroppedFile {
 framework::json to_json(const DroppedFile& file);
 // The payload {files: [...]}.
 framework::json dropped_files_payload(const std::vector<DroppedFile>& files);
+// The same payload as JSON text, built in one piece while the files' contents are let go one by one,
+// so that a large drop is held about once on its way to the page.
+std::string dropped_files_payload_text(std::vector<DroppedFile> files);
 
 // "md", "txt", "json" or "binary" by the name's extension (ASCII case ignored).
 std::string import_format(const std::filesystem::path& path);
@@ -54,6 +57,6 @@ void collect_import_entries(const std::filesystem::path& path, std::vector<Dropp
 // The entry of one regular file, or nothing when it is left out.
 std::optional<DroppedFile> read_import_entry(const std::filesystem::path& path, std::uint64_t size);
 // Sends "files://dropped", or writes why nothing was sent.
-void emit_dropped_files(framework::App& app, const std::vector<DroppedFile>& entries);
+void emit_dropped_files(framework::App& app, std::vector<DroppedFile> entries);
 
 }  // namespace shell

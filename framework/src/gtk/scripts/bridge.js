@@ -1,7 +1,7 @@
 // The page's way to the shell: window.__DESKTOP_INTERNALS__. Placed before the page's own first
 // script on the application's pages, top frame only. It holds no secret: calls go as JSON texts to
 // the relay (relay.js), which runs in a script world of its own that page code cannot reach, and
-// answers and shell events come back from it the same way.
+// answers come back from it the same way. The shell delivers its events here directly.
 (function (label) {
   'use strict';
   if (location.protocol !== 'desktop:' || window.top !== window) return;
@@ -60,8 +60,7 @@
     else call.reject(reply.error instanceof ErrorCtor ? reply.error : new ErrorCtor(StringCtor(reply.error)));
   }
 
-  function deliver(text) {
-    const message = parse(text);
+  function deliver(message) {
     if (!message || message.kind !== 'event') return;
     listeners.forEach(function (entry, id) {
       if (entry.event !== message.event) return;
@@ -75,9 +74,6 @@
 
   addEventListener.call(doc, 'desktop-bridge:answer', function (e) {
     if (typeof e.detail === 'string') answer(e.detail);
-  });
-  addEventListener.call(doc, 'desktop-bridge:event', function (e) {
-    if (typeof e.detail === 'string') deliver(e.detail);
   });
 
   function listen(event, handler) {
@@ -98,6 +94,7 @@
       currentWindow: Object.freeze({ label: label }),
       currentWebview: Object.freeze({ label: label, windowLabel: label }),
     }),
+    __deliver: deliver,
   });
   Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
     value: internals,

@@ -29,11 +29,4 @@
       reply(id, stringify({ ok: false, error: String(err && err.message !== undefined ? err.message : err) }));
     });
   });
-
-  // The shell delivers its events here (in this world), and they go on to the page's listeners.
-  Object.defineProperty(window, '__desktopDeliver', {
-    value: function (text) {
-      document.dispatchEvent(new CustomEvent('desktop-bridge:event', { detail: text }));
-    },
-  });
 })
