@@ -6,15 +6,17 @@ import { bffRoutes } from './bff.ts';
 import { Context, type Settings } from './context.ts';
 import { openDb } from './db.ts';
 import { applyFault, faultRoutes, Faults } from './faults.ts';
+import { feedbackRoutes } from './service/feedback.ts';
 import { errorReply, HttpError, makeCtx, reply, Reply, Router, send } from './http.ts';
 import { identityRoutes } from './identity.ts';
+import { analyticsRoutes } from './service/analytics.ts';
 import { noteRoutes } from './service/notes.ts';
 import { syncRoutes } from './service/sync.ts';
 import { workspaceRoutes } from './service/workspace.ts';
 import { workspacePanelRoutes } from './service/workspace-panels.ts';
 import { serveStatic } from './static.ts';
 
-const ALLOWED_HEADERS = 'Authorization, Content-Type, Accept, X-CSRF-Token';
+const ALLOWED_HEADERS = 'Authorization, Content-Type, Accept, X-CSRF-Token, X-Quillbox-Attachment-Token';
 const ALLOWED_METHODS = 'GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS';
 const LOCAL_ORIGIN = /^https?:\/\/(localhost|127\.0\.0\.1|\[::1\])(:\d{1,5})?$/;
 /** Paths that belong to the stand-ins; everything else may be the front end. */
@@ -62,9 +64,11 @@ export async function startTestbed(settings: Settings): Promise<Testbed> {
   identityRoutes(tb, router);
   bffRoutes(tb, router);
   noteRoutes(tb, router);
+  analyticsRoutes(tb, router);
   workspaceRoutes(tb, router);
   workspacePanelRoutes(tb, router);
   syncRoutes(tb, router);
+  feedbackRoutes(tb, router);
   faultRoutes(tb, faults, router);
 
   const server = http.createServer(async (req, res) => {

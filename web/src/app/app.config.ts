@@ -29,7 +29,8 @@ import {
 import { SERVICE_CONFIG_VALUE } from './config/service-config';
 import { I18n } from './i18n/i18n';
 import { CapDeepLink, DeepLink } from './native/deep-link.service';
-import { SESSION_STATE } from './shell/ports';
+import { FeedbackWidget } from './features/help/feedback-widget';
+import { HELP_WIDGET_STATE, SESSION_STATE } from './shell/ports';
 import { provideStores } from './stores/provide-stores';
 import { onViewTransitionCreated } from './shell/view-transitions';
 import { provideTelemetry } from './telemetry/telemetry';
@@ -84,6 +85,13 @@ export const appConfig: ApplicationConfig = {
       useFactory: () => {
         const auth = inject(AuthService);
         return { isAuthenticated: () => auth.isAuthenticated() };
+      },
+    },
+    {
+      provide: HELP_WIDGET_STATE,
+      useFactory: () => {
+        const help = inject(FeedbackWidget);
+        return { unreadCount: () => help.widgetState().unreadCount };
       },
     },
     {

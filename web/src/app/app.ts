@@ -11,6 +11,7 @@ import { NativeKeyboardService } from './native/native-keyboard.service';
 import { NetworkService } from './native/network.service';
 import { isDesktopRuntime, isIosRuntime } from './native/runtime';
 import { Updater } from './native/updater.service';
+import { HelpWidget } from './features/help/help-widget';
 import { PreferencesPanel } from './features/workspace/preferences-panel.component';
 import { PromptDialog } from './features/workspace/prompt-dialog.component';
 import { ConfirmDialog } from './shell/confirm-dialog.component';
@@ -34,7 +35,7 @@ function start(name: string, init: () => Promise<unknown>): void {
 
 @Component({
   selector: 'app-root',
-  imports: [RouterOutlet, ConfirmDialog, PromptDialog, PreferencesPanel, ToastHost, KeyboardAccessory, UiIcon],
+  imports: [RouterOutlet, ConfirmDialog, PromptDialog, PreferencesPanel, ToastHost, KeyboardAccessory, UiIcon, HelpWidget],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { class: 'block min-h-screen' },
   template: `
@@ -45,6 +46,7 @@ function start(name: string, init: () => Promise<unknown>): void {
     <app-preferences-panel />
     <app-toast />
     <app-keyboard-accessory />
+    <app-help-widget />
     <div class="sr-only" role="status" aria-live="polite">{{ unreadText() }}</div>
     @if (desktop && fileImport.dragOver()) {
       <div

@@ -9,6 +9,8 @@ declare const AUTH_API_BASE_URL: string | undefined;
 declare const OIDC_ISSUER: string | undefined;
 declare const ERROR_REPORTING_DSN: string | undefined;
 declare const ANALYTICS_KEY: string | undefined;
+declare const FEEDBACK_BASE_URL: string | undefined;
+declare const RELEASE_BASE_URL: string | undefined;
 
 function read(value: () => string | undefined): string {
   try {
@@ -27,6 +29,8 @@ export interface BuildVariables {
   readonly OIDC_ISSUER: string;
   readonly ERROR_REPORTING_DSN: string;
   readonly ANALYTICS_KEY: string;
+  readonly FEEDBACK_BASE_URL: string;
+  readonly RELEASE_BASE_URL: string;
 }
 
 export const BUILD_VARIABLES: BuildVariables = Object.freeze({
@@ -36,12 +40,15 @@ export const BUILD_VARIABLES: BuildVariables = Object.freeze({
   OIDC_ISSUER: read(() => OIDC_ISSUER),
   ERROR_REPORTING_DSN: read(() => ERROR_REPORTING_DSN),
   ANALYTICS_KEY: read(() => ANALYTICS_KEY),
+  FEEDBACK_BASE_URL: read(() => FEEDBACK_BASE_URL),
+  RELEASE_BASE_URL: read(() => RELEASE_BASE_URL),
 });
 
 /** Built-in addresses used when no build variable names another; they point at the local testbed. */
 export const BUILT_IN_SERVICE_ORIGIN = 'http://127.0.0.1:4290';
 export const BUILT_IN_IDENTITY_API_ORIGIN = 'http://127.0.0.1:4290';
 export const BUILT_IN_IDENTITY_WEB_URL = 'http://127.0.0.1:4290';
+export const BUILT_IN_FEEDBACK_ORIGIN = 'http://127.0.0.1:4290';
 
 /** The product's web site and support address shown on the access pages. */
 export const PRODUCT_SITE_URL = 'https://wexly.to';
@@ -55,3 +62,6 @@ export const APP_ID = 'wexly';
 /** Telemetry settings; both empty in this build, so both clients stay off. */
 export const ERROR_REPORTING_DSN_VALUE = BUILD_VARIABLES.ERROR_REPORTING_DSN;
 export const ANALYTICS_KEY_VALUE = BUILD_VARIABLES.ANALYTICS_KEY;
+
+/** The feedback service behind the help panel; the local testbed unless the build names another. */
+export const FEEDBACK_BASE_URL_VALUE = BUILD_VARIABLES.FEEDBACK_BASE_URL.trim() || BUILT_IN_FEEDBACK_ORIGIN;
