@@ -81,34 +81,22 @@ void show_about(const AboutMetadata& about, GtkWindow* parent) {
     gtk_widget_show(dialog);
 }
 
-// Puts `bar` above the window's content, replacing an earlier menu bar, and grows the window so the
-// content keeps its size.
+// Puts `bar` above the web view in the window's box, replacing an earlier menu bar; a first bar grows
+// the window so the content keeps its size. The web view itself stays where it is.
 void attach_menu_bar(GtkWindow* window, GtkWidget* bar) {
-    if (auto* old = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kMenuBarKey))) {
-        GtkWidget* box = gtk_widget_get_parent(old);
-        gtk_container_remove(GTK_CONTAINER(box), old);
-        gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-        gtk_box_reorder_child(GTK_BOX(box), bar, 0);
-    } else {
-        GtkWidget* content = gtk_bin_get_child(GTK_BIN(window));
-        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-        if (content) {
-            g_object_ref(content);
-            gtk_container_remove(GTK_CONTAINER(window), content);
-            gtk_box_pack_start(GTK_BOX(box), content, TRUE, TRUE, 0);
-            g_object_unref(content);
-        }
-        gtk_container_add(GTK_CONTAINER(window), box);
-        gtk_widget_show(box);
-        gtk_widget_show_all(bar);
+    GtkWidget* box = gtk_bin_get_child(GTK_BIN(window));
+    if (!box || !GTK_IS_BOX(box)) return;
+    auto* old = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kMenuBarKey));
+    if (old) gtk_container_remove(GTK_CONTAINER(box), old);
+    gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(box), bar, 0);
+    gtk_widget_show_all(bar);
+    if (!old) {
         int min_height = 0, bar_height = 0, width = 0, height = 0;
         gtk_widget_get_preferred_height(bar, &min_height, &bar_height);
         gtk_window_get_default_size(window, &width, &height);
         if (height > 0) gtk_window_set_default_size(window, width, height + bar_height);
-        if (content) gtk_widget_grab_focus(content);
     }
-    gtk_widget_show_all(bar);
     g_object_set_data(G_OBJECT(window), kMenuBarKey, bar);
 }
 

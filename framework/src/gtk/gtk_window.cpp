@@ -7,6 +7,7 @@
 #include "page_scripts.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -91,27 +92,63 @@ void probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gchar* text = jsc_value_to_string(webkit_javascript_result_get_js_value(result));
     G_GNUC_END_IGNORE_DEPRECATIONS
-    if (text && (std::strcmp(text, "first-script") == 0 || std::strcmp(text, "first-screen") == 0)) report_milestone(text);
+    if (text && (std::strcmp(text, "first-script") == 0 || std::strcmp(text, "first-screen") == 0 ||
+                 std::strcmp(text, "first-paint") == 0))
+        report_milestone(text);
     g_free(text);
 }
 void probe_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
     if (event == WEBKIT_LOAD_FINISHED) report_milestone("load-finished");
 }
-// Posts "first-script" at once and "first-screen" when the page shows something: the front end's
-// root element has content, or (blank page) the load is complete.
+// Posts "first-script" at once, "first-screen" when the page shows something (the front end's root
+// element has content, or, on the blank page, the load is complete), and "first-paint" two animation
+// frames after the first routed screen is in the document (the frame that shows it has been painted).
 constexpr const char* kProbeScript = R"js((function () {
   const post = (m) => window.webkit.messageHandlers.startup.postMessage(m);
   post('first-script');
-  const shown = () => {
-    const root = document.querySelector('app-root');
-    return root ? root.children.length > 0 : document.readyState === 'complete';
+  let screen = false;
+  let fixed; // what follows the router outlet before any route is shown
+  const routed = (root) => {
+    const outlet = root.querySelector('router-outlet');
+    if (!outlet) return false;
+    if (fixed === undefined) fixed = outlet.nextElementSibling;
+    return outlet.nextElementSibling !== fixed;
   };
-  const check = () => { if (shown()) { post('first-screen'); return true; } return false; };
+  const check = () => {
+    const root = document.querySelector('app-root');
+    if (!screen && (root ? root.children.length > 0 : document.readyState === 'complete')) {
+      screen = true;
+      post('first-screen');
+    }
+    if (!(root ? routed(root) : document.readyState === 'complete')) return false;
+    requestAnimationFrame(() => requestAnimationFrame(() => post('first-paint')));
+    return true;
+  };
   if (check()) return;
   const observer = new MutationObserver(() => { if (check()) observer.disconnect(); });
   observer.observe(document, { childList: true, subtree: true });
   window.addEventListener('load', () => { if (check()) observer.disconnect(); });
 })();)js";
+
+// WebKit reads these as on when set to anything but "0".
+bool env_on(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// Without DMA-BUF buffers or without compositing, WebKit has no accelerated surface in this process,
+// and a page's view transition (which forces a compositing layer) makes it dereference the missing
+// surface and crash. The page falls back to plain route changes when the feature is off.
+void fit_features_to_renderer(WebKitSettings* settings) {
+    if (!env_on("WEBKIT_DISABLE_DMABUF_RENDERER") && !env_on("WEBKIT_DISABLE_COMPOSITING_MODE")) return;
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        if (std::strstr(webkit_feature_get_identifier(feature), "ViewTransition"))
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
+}
 
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
@@ -177,12 +214,12 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
                                              backend.options().automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, backend.options().devtools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, backend.options().devtools);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    // The web view sits in a box from the start: the menu bar goes above it there later. Moving a
-    // realized web view to another parent crashes WebKit when it draws without DMA-BUF buffers or
-    // without compositing (WEBKIT_DISABLE_DMABUF_RENDERER, WEBKIT_DISABLE_COMPOSITING_MODE).
+    fit_features_to_renderer(settings);
+    // The web view sits in a box from the start, so a menu bar can go above it later without moving
+    // a realized web view to another parent.
     GtkWidget* content_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_end(GTK_BOX(content_box), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), content_box);
