@@ -75,7 +75,8 @@ export interface SeedUser {
   firstName: string;
   lastName: string;
   companyRole: string;
-  wexlyRole: string;
+  /** Null: the account may not use Wexly (the access-required road). */
+  wexlyRole: string | null;
 }
 
 export const SEED_USERS: SeedUser[] = [
@@ -86,6 +87,10 @@ export const SEED_USERS: SeedUser[] = [
   {
     key: 'GRACE', id: 'a0000000-0000-4000-8000-000000000002', email: 'grace@wexly.test', firstName: 'Grace',
     lastName: 'Hopper', companyRole: 'member', wexlyRole: 'member',
+  },
+  {
+    key: 'EMMY', id: 'a0000000-0000-4000-8000-000000000003', email: 'emmy@wexly.test', firstName: 'Emmy',
+    lastName: 'Noether', companyRole: 'member', wexlyRole: null,
   },
 ];
 

@@ -257,7 +257,7 @@ export function launcherApps(tb: Context, user: UserRow) {
   const admin = user.company_role === 'company_owner' || user.company_role === 'company_admin';
   return {
     apps: [
-      { appId: 'wexly', name: 'Wexly', description: 'Notes and knowledge base', baseUrl: `${tb.origin}/`, hasAccess: true },
+      { appId: 'wexly', name: 'Wexly', description: 'Notes and knowledge base', baseUrl: `${tb.origin}/`, hasAccess: !!user.wexly_role },
       { appId: 'console', name: 'Console', description: 'Company administration', baseUrl: `${tb.origin}/console/`, hasAccess: admin },
     ],
     launcherHidden: false,

@@ -206,4 +206,17 @@ describe('identity platform', () => {
     assert.equal(typeof unknown.body.message, 'string');
     assert.equal((await call(tb().origin, 'GET', '/api/v1/app-registry/launcher')).status, 401);
   });
+
+  it('has an account without Wexly access: the launcher says so, the service refuses it, it may ask for access', async () => {
+    const emmy = tb().users.find((u) => u.email === 'emmy@wexly.test')!;
+    const t = await tb().signIn(emmy.email);
+    const launcher = await call(tb().origin, 'GET', '/api/v1/app-registry/launcher', { token: t.access_token });
+    assert.equal(launcher.body.apps.find((a: { appId: string }) => a.appId === 'wexly').hasAccess, false);
+    assert.equal((await call(tb().origin, 'GET', '/api/notes', { token: t.access_token })).status, 403);
+    const asked = await call(tb().origin, 'POST', '/api/v1/app-registry/wexly/request-access', { token: t.access_token, body: { message: 'may I?' } });
+    assert.equal(asked.status, 201);
+    const ada = await tb().signIn(tb().users[0].email);
+    const adaLauncher = await call(tb().origin, 'GET', '/api/v1/app-registry/launcher', { token: ada.access_token });
+    assert.equal(adaLauncher.body.apps.find((a: { appId: string }) => a.appId === 'wexly').hasAccess, true);
+  });
 });
