@@ -17,7 +17,12 @@ function pending(path: string, title: string, holds: string, extra: Partial<Rout
  * pages/(public) are open to anyone; the groups do not appear in the addresses.
  */
 export const routes: Routes = [
-  pending('', 'Wexly', 'The start page: what Wexly is and how to get it.', { pathMatch: 'full', canActivate: [homeGuard] }),
+  {
+    path: '',
+    pathMatch: 'full',
+    loadComponent: () => import('./features/public/landing/landing-page').then((m) => m.LandingPage),
+    canActivate: [homeGuard],
+  },
 
   // (app)
   { path: 'dashboard', loadComponent: () => import('./pages/(app)/dashboard.page').then((m) => m.DashboardPage), canActivate: [authGuard] },
@@ -43,12 +48,15 @@ export const routes: Routes = [
   { path: 'verify', loadComponent: () => import('./pages/(auth)/bff-redirect.page').then((m) => m.VerifyPage) },
 
   // (public)
-  pending('docs', 'Documentation', 'How to use Wexly.'),
-  pending('brain', 'Agent guide', 'How agents work with your notes.'),
-  pending('changelog', 'Changelog', 'What changed in each release.'),
-  pending('download', 'Download', 'Get Wexly for your devices.'),
-  pending('proto-curation', 'Curation', 'A prototype of note curation.'),
-  pending('proto-curation-discret', 'Curation', 'A prototype of note curation.'),
+  { path: 'docs', loadComponent: () => import('./features/public/docs/docs-page').then((m) => m.DocsPage) },
+  { path: 'brain', loadComponent: () => import('./features/public/brain/brain-page').then((m) => m.BrainPage) },
+  { path: 'changelog', loadComponent: () => import('./features/public/changelog/changelog-page').then((m) => m.ChangelogPage) },
+  { path: 'download', loadComponent: () => import('./features/public/download/download-page').then((m) => m.DownloadPage) },
+  { path: 'proto-curation', loadComponent: () => import('./features/public/curation/curation-page').then((m) => m.CurationPage) },
+  {
+    path: 'proto-curation-discret',
+    loadComponent: () => import('./features/public/curation/curation-discreet-page').then((m) => m.CurationDiscreetPage),
+  },
   pending('read/:slug', 'Published note', 'A note published for anyone to read.'),
   pending('share/:token', 'Shared note', 'A note shared with you by link.'),
   { path: 'access-required', loadComponent: () => import('./pages/(auth)/access-required.page').then((m) => m.AccessRequiredPage) },
