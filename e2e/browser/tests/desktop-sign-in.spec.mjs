@@ -93,7 +93,7 @@ test.describe('desktop sign-in through the system browser', () => {
     expect(callback).toMatch(/^to\.wexly\.desktop\.oauth:\/\/callback\?code=/);
     await page.evaluate((url) => window.__fakeShell.emit('wexly://deep-link', { url }), callback);
     await page.waitForURL('**/dashboard');
-    await expect(page.getByRole('heading', { name: 'Dashboard' })).toBeVisible();
+    await expect(page.getByTestId('workspace')).toBeVisible();
 
     const stored = await page.evaluate(() => ({ keychain: window.__fakeShell.keychain, local: { ...localStorage } }));
     const envelope = JSON.parse(stored.keychain[`${SERVICE}|a0000000-0000-4000-8000-000000000001`]);
@@ -105,7 +105,7 @@ test.describe('desktop sign-in through the system browser', () => {
 
     // A restart restores the session from the keychain.
     await page.reload();
-    await expect(page.getByRole('heading', { name: 'Dashboard' })).toBeVisible();
+    await expect(page.getByTestId('workspace')).toBeVisible();
     expect(page.url()).toMatch(/\/dashboard$/);
   });
 });

@@ -8,7 +8,7 @@ test.describe('routes', () => {
     await signInBrowser(page);
     await page.goto('/no/such/page');
     await page.waitForURL('**/dashboard');
-    await expect(page.getByRole('heading', { name: 'Dashboard' })).toBeVisible();
+    await expect(page.getByTestId('workspace')).toBeVisible();
   });
 
   test('the not-found page says so', async ({ page }) => {

@@ -25,11 +25,38 @@ async function newNote(page, title, body) {
   await expect(row(page, title)).toHaveCount(1);
 }
 
+/**
+ * Signs in and lands in the workspace. The browser edition signs its writes for its own "/api" only, so a build
+ * aimed at another service address cannot work against this run's testbed (build with API_RELATIVE set).
+ */
+async function start(page) {
+  await signInBrowser(page);
+  const base = await page.evaluate(() => window.__wexlyApiBase);
+  test.skip(base !== '/api', `the front end under test calls ${base}, not this testbed's /api`);
+}
+
+/** Drags files over the window and drops them on the import overlay. */
+async function dropFiles(page, files) {
+  await page.evaluate((list) => {
+    const dt = new DataTransfer();
+    for (const f of list) dt.items.add(new File([f.content], f.name, { type: f.type }));
+    window.__droppedFiles = dt;
+    document.querySelector('main').dispatchEvent(new DragEvent('dragenter', { bubbles: true, dataTransfer: dt }));
+  }, files);
+  const overlay = page.getByTestId('drop-overlay');
+  await expect(overlay).toBeVisible();
+  await overlay.evaluate((el) => el.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: window.__droppedFiles })));
+  await expect(overlay).toHaveCount(0);
+}
+
+const markdown = (n) => Array.from({ length: n }, (_, i) => ({ name: `Dropped ${i + 1}.MD`, content: `# Dropped ${i + 1}\n\nText ${i + 1}.`, type: 'text/markdown' }));
+
 test.describe('notes workspace', () => {
   test.describe.configure({ mode: 'serial' });
 
+
   test('sign in, write notes, select, move, pin, trash, restore and delete for good', async ({ page }) => {
-    await signInBrowser(page);
+    await start(page);
     await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
     await expect(page.getByTestId('list-title')).toHaveText('All Notes');
     await expect(rows(page).first()).toBeVisible();
@@ -108,7 +135,7 @@ test.describe('notes workspace', () => {
   });
 
   test('screens: wide and narrow, light and dark, English and French', async ({ page }) => {
-    await signInBrowser(page);
+    await start(page);
     await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
     await expect(row(page, 'Reading list')).toHaveCount(1);
     await row(page, 'Quarterly plan').click();
@@ -148,6 +175,7 @@ test.describe('notes workspace', () => {
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-list.png` });
     await row(page, 'Reading list').click();
     await expect(page.getByTestId('note-title-input')).toHaveValue('Reading list');
+    await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-note.png` });
     await page.getByTestId('back-to-list').click();
     await page.getByRole('button', { name: 'Ouvrir le menu' }).click();
@@ -157,5 +185,64 @@ test.describe('notes workspace', () => {
     await page.mouse.click(380, 400);
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-dark-fr-list.png` });
+  });
+
+  test('file drops, column widths, a note that cannot be opened, and edits made offline', async ({ page, context }) => {
+    await start(page);
+    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await expect(rows(page).first()).toBeVisible();
+
+    const imports = [];
+    page.on('request', (r) => {
+      if (r.url().endsWith('/api/notes/import')) imports.push(r.postDataJSON());
+    });
+    await dropFiles(page, [{ name: 'photo.png', content: 'x', type: 'image/png' }]);
+    await expect(page.getByTestId('import-toast')).toHaveText('No supported files found (.md, .markdown, .txt)');
+    await dropFiles(page, [...markdown(25), { name: 'photo.png', content: 'x', type: 'image/png' }]);
+    await expect(page.getByTestId('import-toast')).toHaveText('20 notes imported successfully');
+    expect(imports).toHaveLength(1);
+    expect(imports[0].files).toHaveLength(20);
+    expect(imports[0].folderId).toBeNull();
+    await expect(row(page, 'Dropped 20')).toHaveCount(1);
+
+    await page.request.post('/__testbed/faults', { data: { path: '/api/notes/import', method: 'POST', status: 500 } });
+    await dropFiles(page, markdown(1));
+    await expect(page.getByTestId('import-toast')).toHaveText('Import failed. Please try again.');
+
+    // Column widths stop at their bounds and are kept for the next visit.
+    const handle = page.getByTestId('resize-note-list');
+    const box = await handle.boundingBox();
+    await page.mouse.move(box.x, box.y + 300);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 600, box.y + 300, { steps: 4 });
+    await page.mouse.up();
+    expect(await page.evaluate(() => localStorage.getItem('wexly:noteListWidth'))).toBe('400');
+    const sidebar = await page.getByTestId('resize-sidebar').boundingBox();
+    await page.mouse.move(sidebar.x, sidebar.y + 300);
+    await page.mouse.down();
+    await page.mouse.move(sidebar.x - 300, sidebar.y + 300, { steps: 4 });
+    await page.mouse.up();
+    expect(await page.evaluate(() => localStorage.getItem('wexly:sidebarWidth'))).toBe('160');
+
+    // An address naming a note that is not there says so once, and the workspace stays usable.
+    await page.goto('/dashboard?noteId=no-such-note');
+    await expect(page.getByText("This note isn't shared with you")).toBeVisible();
+    await expect(page.getByTestId('workspace')).toBeVisible();
+
+    // Offline, the list still shows the notes kept on the device and edits wait in the outbox.
+    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await row(page, 'Reading list').click();
+    await context.setOffline(true);
+    await page.evaluate(() => window.dispatchEvent(new Event('offline')));
+    await page.getByTestId('note-body').fill('Books to read this winter, and a few for spring.');
+    await expect(page.getByTestId('sync-pill')).toHaveText('1', { timeout: 15_000 });
+    await page.getByTestId('sidebar').getByRole('button', { name: 'Inbox' }).click();
+    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await expect(row(page, 'Reading list')).toHaveCount(1);
+    await page.screenshot({ path: `${SHOTS}/workspace-wide-light-offline.png` });
+    await context.setOffline(false);
+    await page.evaluate(() => window.dispatchEvent(new Event('online')));
+    await expect(page.getByText('1 changes synced')).toBeVisible({ timeout: 15_000 });
+    await expect(page.getByTestId('sync-pill')).toHaveCount(0);
   });
 });

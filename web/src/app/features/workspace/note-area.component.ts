@@ -32,7 +32,20 @@ import { provideWorkspaceIcons } from './workspace-icons';
           <ui-icon name="infoCircle" [size]="16" />
         </button>
       </header>
+      @if (notes.previewingRevision(); as rev) {
+        <div class="mx-3 mb-1 flex items-center gap-2 rounded-lg border border-primary/30 bg-primary/5 px-3 py-2 text-sm" data-testid="revision-preview">
+          <ui-icon name="history" [size]="15" class="text-primary" />
+          <span class="min-w-0 flex-1 truncate">{{ t('app.revisionBanner.viewing') }} {{ revisionDate(rev.createdAt) }}@if (rev.editedByName) { {{ t('app.revisionBanner.by') }} {{ rev.editedByName }}}</span>
+          <button hlmBtn variant="ghost" size="sm" type="button" (click)="notes.clearPreview()">{{ t('app.revisionBanner.back') }}</button>
+        </div>
+      }
       <div class="note-content-scroll min-h-0 flex-1 overflow-y-auto">
+        @if (notes.previewingRevision(); as rev) {
+          <article class="mx-auto w-full px-6 pb-24 pt-6 sm:px-10" [style.max-width]="prefs.contentMaxWidth()">
+            <h1 class="text-3xl font-bold tracking-tight">{{ rev.title || n.title }}</h1>
+            <div class="mt-4 whitespace-pre-wrap leading-relaxed text-foreground/90" [style.font-size.px]="prefs.editorFontSize()">{{ rev.content }}</div>
+          </article>
+        } @else {
         <article class="mx-auto flex min-h-full w-full flex-col px-6 pb-24 pt-6 sm:px-10" [style.max-width]="prefs.contentMaxWidth()">
           <input
             #title
@@ -56,6 +69,7 @@ import { provideWorkspaceIcons } from './workspace-icons';
             (input)="notes.updateNote(n.id, { content: body.value })"
           ></textarea>
         </article>
+        }
       </div>
     } @else {
       <div class="flex h-full flex-col items-center justify-center gap-3 px-8 text-center" data-testid="note-empty">
@@ -112,6 +126,11 @@ export class NoteArea {
 
   protected t(key: string): string {
     return this.i18n.t(key);
+  }
+
+  protected revisionDate(at: string): string {
+    const ms = Date.parse(at);
+    return Number.isFinite(ms) ? new Intl.DateTimeFormat(this.i18n.locale(), { dateStyle: 'medium', timeStyle: 'short' }).format(ms) : '';
   }
 
   protected toggleHistory(id: string): void {

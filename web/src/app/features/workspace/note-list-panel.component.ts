@@ -227,7 +227,7 @@ interface Row {
         </div>
       } @else {
         <cdk-virtual-scroll-viewport
-          class="note-list-scroll h-full"
+          class="note-list-scroll h-full overflow-x-hidden [&>.cdk-virtual-scroll-content-wrapper]:w-full"
           data-testid="note-list"
           role="listbox"
           aria-multiselectable="true"
@@ -241,7 +241,7 @@ interface Row {
         >
           <div
             *cdkVirtualFor="let row of rows(); trackBy: trackRow"
-            class="px-2 py-0.5"
+            class="w-full px-2 py-0.5"
             [style.height.px]="rowHeight"
           >
             <div
@@ -250,7 +250,7 @@ interface Row {
               [attr.data-note-id]="row.note.id"
               [attr.aria-selected]="isSelected(row.note.id)"
               [attr.aria-current]="row.note.id === notes.currentNoteId() ? 'true' : null"
-              class="group relative flex h-full cursor-pointer select-none flex-col justify-center gap-0.5 rounded-lg px-3 outline-none transition-colors focus-visible:ring-2 focus-visible:ring-ring/50"
+              class="group relative flex h-full min-w-0 cursor-pointer select-none flex-col justify-center gap-0.5 rounded-lg px-3 outline-none transition-colors focus-visible:ring-2 focus-visible:ring-ring/50"
               [class]="rowClass(row.note.id)"
               [attr.draggable]="!mobile()"
               tabindex="0"
