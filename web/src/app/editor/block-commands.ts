@@ -69,6 +69,9 @@ export function toggleBlockType(type: NodeType, attrs?: Attrs): Command {
   };
 }
 
+/** Makes the blocks of the selection paragraphs. */
+export const setParagraph: Command = (state, dispatch) => setBlockTypeKeepingLines(paragraph)(state, dispatch);
+
 function inList(state: EditorState, listType: NodeType): boolean {
   const { $from } = state.selection;
   for (let depth = $from.depth; depth > 0; depth--) if ($from.node(depth).type === listType) return true;

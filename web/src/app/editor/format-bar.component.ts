@@ -7,6 +7,7 @@ import { DialogService } from '../shell/dialog.service';
 import { UiIcon } from '../ui/icon.component';
 import { outlineGlyph, provideChildIcons } from '../ui/icons';
 import {
+  setParagraph,
   toggleBlockquote,
   toggleBlockType,
   toggleCode,
@@ -151,10 +152,7 @@ export class FormatBarComponent {
 
   protected setParagraph(): void {
     this.headingMenuOpen.set(false);
-    this.run((state, dispatch) => {
-      const { $from } = state.selection;
-      return $from.parent.type === nodes['heading'] ? toggleBlockType(nodes['heading'], { level: $from.parent.attrs['level'] })(state, dispatch) : false;
-    });
+    this.run(setParagraph);
   }
 
   protected setHeading(level: number): void {
