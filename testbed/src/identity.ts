@@ -288,6 +288,8 @@ export function identityRoutes(tb: Context, r: Router): void {
     }
     const known = a.prompt === 'login' ? null : idpUser(tb, c);
     if (known) return redirect(withQuery(a.redirectUri, { code: issueCode(tb, a, known), state: a.state }));
+    // A silent sign-in never shows the form: without a session it goes straight back.
+    if (a.prompt === 'none') return redirect(withQuery(a.redirectUri, { error: 'login_required', state: a.state }));
     return html(200, signInPage(a), { 'Cache-Control': 'no-store' });
   });
 

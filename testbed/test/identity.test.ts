@@ -48,6 +48,16 @@ describe('identity platform', () => {
     assert.match(await (await fetch(`${tb().origin}/account`, { headers: { cookie } })).text(), /Ada Lovelace &lt;ada@wexly.test&gt;/);
   });
 
+  it('answers a silent sign-in without a session with login_required, never with the form', async () => {
+    const q = new URLSearchParams({
+      response_type: 'code', client_id: CLIENT, redirect_uri: `${tb().origin}${NATIVE_REDIRECT_PATH}`,
+      scope: 'openid', code_challenge: pkcePair().challenge, code_challenge_method: 'S256', state: 'quiet', prompt: 'none',
+    });
+    const res = await fetch(`${tb().origin}/oauth/authorize?${q}`, { redirect: 'manual' });
+    assert.equal(res.status, 302);
+    assert.match(res.headers.get('location')!, /[?&]error=login_required&state=quiet$/);
+  });
+
   it('refuses requests without S256 or with an unregistered redirect address', async () => {
     const base = {
       response_type: 'code', client_id: CLIENT, redirect_uri: `${tb().origin}${NATIVE_REDIRECT_PATH}`, state: 's',
