@@ -3,12 +3,13 @@ export const WIDGET_STYLE_ID = 'quillbox-widget-styles';
 
 export const WIDGET_CSS = `
 .qbw-root{--qbw-bg:#ffffff;--qbw-fg:#0f172a;--qbw-muted:#64748b;--qbw-border:#e2e8f0;--qbw-card:#f8fafc;--qbw-card-hover:#f1f5f9;--qbw-shadow:rgba(15,23,42,.16);
-  --qbw-ox:var(--qbw-offset-x,20px);--qbw-oy:var(--qbw-offset-y,20px);font-family:var(--qbw-font,inherit);color:var(--qbw-fg);font-size:14px;line-height:1.45}
+  --qbw-accent-text:var(--qbw-accent-dark);--qbw-ox:var(--qbw-offset-x,20px);--qbw-oy:var(--qbw-offset-y,20px);font-family:var(--qbw-font,inherit);color:var(--qbw-fg);font-size:14px;line-height:1.45}
 .qbw-root *,.qbw-root *::before,.qbw-root *::after{box-sizing:border-box}
+.qbw-root svg{width:16px;height:16px;flex:none}
 .qbw-root button,.qbw-root input,.qbw-root textarea,.qbw-root select{font:inherit;color:inherit}
 @media (max-width:640px){.qbw-root{--qbw-ox:var(--qbw-offset-x-mobile,20px);--qbw-oy:var(--qbw-offset-y-mobile,20px)}}
-@media (prefers-color-scheme:dark){.qbw-root:not([data-qbw-theme=light]){--qbw-bg:#0f172a;--qbw-fg:#f1f5f9;--qbw-muted:#94a3b8;--qbw-border:#1e293b;--qbw-card:#1e293b;--qbw-card-hover:#334155;--qbw-shadow:rgba(0,0,0,.5)}}
-.dark .qbw-root:not([data-qbw-theme=light]),.qbw-root[data-qbw-theme=dark]{--qbw-bg:#0f172a;--qbw-fg:#f1f5f9;--qbw-muted:#94a3b8;--qbw-border:#1e293b;--qbw-card:#1e293b;--qbw-card-hover:#334155;--qbw-shadow:rgba(0,0,0,.5)}
+@media (prefers-color-scheme:dark){.qbw-root:not([data-qbw-theme=light]){--qbw-bg:#0f172a;--qbw-fg:#f1f5f9;--qbw-muted:#94a3b8;--qbw-border:#1e293b;--qbw-card:#1e293b;--qbw-card-hover:#334155;--qbw-shadow:rgba(0,0,0,.5);--qbw-accent-text:var(--qbw-accent)}}
+.dark .qbw-root:not([data-qbw-theme=light]),.qbw-root[data-qbw-theme=dark]{--qbw-bg:#0f172a;--qbw-fg:#f1f5f9;--qbw-muted:#94a3b8;--qbw-border:#1e293b;--qbw-card:#1e293b;--qbw-card-hover:#334155;--qbw-shadow:rgba(0,0,0,.5);--qbw-accent-text:var(--qbw-accent)}
 .qbw-launcher{position:fixed;z-index:2147483000;display:inline-flex;align-items:center;justify-content:center;gap:8px;border:0;cursor:pointer;
   background:hsl(var(--qbw-accent));color:#fff;box-shadow:0 8px 24px var(--qbw-shadow);transition:background .15s}
 .qbw-launcher:hover{background:hsl(var(--qbw-accent-dark))}
@@ -23,6 +24,8 @@ export const WIDGET_CSS = `
 .qbw-launcher-tab svg{transform:rotate(90deg)}
 .qbw-right{right:var(--qbw-ox)}.qbw-left{left:var(--qbw-ox)}.qbw-top{top:var(--qbw-oy)}.qbw-bottom{bottom:var(--qbw-oy)}
 .qbw-launcher-tab.qbw-right{right:0}.qbw-launcher-tab.qbw-left{left:0}
+.qbw-launcher-tab.qbw-top,.qbw-launcher-tab.qbw-bottom{top:50%;bottom:auto}
+.qbw-launcher-tab .qbw-dot{top:-4px;left:-4px;right:auto}
 .qbw-launcher-bar.qbw-bottom{bottom:0}.qbw-launcher-bar.qbw-top{top:0}
 .qbw-dot{position:absolute;top:4px;right:4px;width:10px;height:10px;border-radius:50%;background:#f59e0b;border:2px solid #fff}
 .qbw-fade-in{animation:qbw-in .2s ease-out}.qbw-fade-in.qbw-launcher-fab,.qbw-fade-in.qbw-launcher-pill{animation:qbw-rise .2s ease-out}
@@ -110,8 +113,8 @@ export const WIDGET_CSS = `
 .qbw-card{display:flex;flex-direction:column;gap:6px;padding:8px;margin-bottom:6px;border:1px solid var(--qbw-border);border-radius:8px;background:var(--qbw-bg);cursor:pointer}
 .qbw-card-foot{display:flex;align-items:center;justify-content:space-between}
 .qbw-type{display:inline-block;padding:1px 7px;border-radius:999px;font-size:11px;background:var(--qbw-card-hover);color:var(--qbw-muted)}
-.qbw-type-bug{background:rgba(239,68,68,.12);color:#dc2626}.qbw-type-feature{background:hsl(var(--qbw-accent)/.12);color:hsl(var(--qbw-accent-dark))}
-.qbw-status{display:inline-block;padding:2px 8px;border-radius:999px;font-size:11.5px;font-weight:600;background:hsl(var(--qbw-accent)/.12);color:hsl(var(--qbw-accent-dark))}
+.qbw-type-bug{background:rgba(239,68,68,.12);color:#dc2626}.qbw-type-feature{background:hsl(var(--qbw-accent)/.12);color:hsl(var(--qbw-accent-text))}
+.qbw-status{display:inline-block;padding:2px 8px;border-radius:999px;font-size:11.5px;font-weight:600;background:hsl(var(--qbw-accent)/.12);color:hsl(var(--qbw-accent-text))}
 .qbw-ticket h3{margin:8px 0 4px;font-size:16px}.qbw-ticket p{margin:0 0 10px;white-space:pre-wrap}
 .qbw-ticket-meta{display:flex;align-items:center;gap:8px}
 .qbw-comments{display:flex;flex-direction:column;gap:8px;margin:8px 0 12px}
@@ -123,7 +126,7 @@ export const WIDGET_CSS = `
 .qbw-timeline li::before{content:"";position:absolute;left:-20px;top:5px;width:10px;height:10px;border-radius:50%;background:hsl(var(--qbw-accent))}
 .qbw-timeline h3{margin:4px 0 2px;font-size:14px}.qbw-timeline p{margin:0;color:var(--qbw-muted);white-space:pre-wrap}
 .qbw-cat{display:inline-block;padding:1px 7px;border-radius:999px;font-size:11px;font-weight:600}
-.qbw-cat-new{background:rgba(34,197,94,.14);color:#16a34a}.qbw-cat-improved{background:hsl(var(--qbw-accent)/.14);color:hsl(var(--qbw-accent-dark))}.qbw-cat-fixed{background:rgba(245,158,11,.16);color:#b45309}
+.qbw-cat-new{background:rgba(34,197,94,.14);color:#16a34a}.qbw-cat-improved{background:hsl(var(--qbw-accent)/.14);color:hsl(var(--qbw-accent-text))}.qbw-cat-fixed{background:rgba(245,158,11,.16);color:#b45309}
 .qbw-date{margin-left:8px;color:var(--qbw-muted);font-size:12px}
 .qbw-conv{display:flex;align-items:center;gap:10px;width:100%;padding:10px 12px;margin-bottom:6px;border:1px solid var(--qbw-border);border-radius:10px;background:var(--qbw-card);cursor:pointer;text-align:left}
 .qbw-empty{padding:24px 8px;text-align:center;color:var(--qbw-muted)}
