@@ -61,6 +61,7 @@ interface BarButton {
 @Component({
   selector: 'app-format-bar',
   changeDetection: ChangeDetectionStrategy.OnPush,
+  styles: ':host { display: block; }',
   imports: [UiIcon],
   providers: [provideChildIcons(FORMAT_ICONS)],
   host: { '(document:mousedown)': 'onPagePress($event)' },

@@ -10,10 +10,11 @@ import { ProsemirrorEditorComponent } from './prosemirror-editor.component';
 
 @Component({
   imports: [ProsemirrorEditorComponent],
-  template: `<app-prosemirror-editor [content]="content()" [readonly]="readonly()" (contentChange)="changes.push($event)" />`,
+  template: `<app-prosemirror-editor [content]="content()" [readonly]="readonly()" [noteId]="noteId()" (contentChange)="changes.push($event)" />`,
 })
 class Host {
   readonly content = signal('');
+  readonly noteId = signal<string | null>(null);
   readonly readonly = signal(false);
   readonly changes: string[] = [];
 }
@@ -68,6 +69,27 @@ describe('app-prosemirror-editor', () => {
     type(view, 'e');
     fixture.destroy();
     expect(host.changes).toEqual(['abcd', 'abcde']);
+  });
+
+  it('another note opens fresh even with the same text, and an edit not yet reported stays unreported', async () => {
+    const { view, host, settle, fixture, cursorAtEnd } = await mount('');
+    host.noteId.set('a');
+    await fixture.whenStable();
+    type(view, 'hello');
+    await settle();
+    view.dispatch(view.state.tr.delete(1, 6));
+    await settle();
+    expect(host.changes.at(-1)).toBe('');
+    host.noteId.set('b');
+    await fixture.whenStable();
+    press(view, 'Mod-z');
+    expect(view.state.doc.textContent).toBe('');
+    cursorAtEnd();
+    type(view, 'x');
+    host.content.set('Other note');
+    host.noteId.set('c');
+    await settle();
+    expect([view.state.doc.textContent, host.changes.includes('x')]).toEqual(['Other note', false]);
   });
 
   it('shows an outside text after a hard break at a paragraph end', async () => {

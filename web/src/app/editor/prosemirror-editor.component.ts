@@ -78,6 +78,7 @@ function arrowDownOutOfLastBlock(view: EditorView): boolean {
 @Component({
   selector: 'app-prosemirror-editor',
   changeDetection: ChangeDetectionStrategy.OnPush,
+  styles: ':host { display: block; }',
   template: `
     <div class="prosemirror-host" #host></div>
     <div
@@ -103,6 +104,11 @@ export class ProsemirrorEditorComponent implements OnDestroy {
   /** The note's Markdown. */
   readonly content = input.required<string>();
   readonly readonly = input(false);
+  /**
+   * The note shown, when the host has one: a new value opens a fresh document even when the text is the same,
+   * so undo never brings one note's text into another.
+   */
+  readonly noteId = input<string | null>(null);
   /** The Markdown after an edit made in the editor (never after a change of `content`). */
   readonly contentChange = output<string>();
 
@@ -119,6 +125,7 @@ export class ProsemirrorEditorComponent implements OnDestroy {
   private plugins: Plugin[] = [];
   /** The content last loaded into the view, and the Markdown last emitted since then. */
   private loadedContent = '';
+  private loadedNoteId: string | null = null;
   private lastEmitted: string | null = null;
   private readonly emission = new CoalescedEmission(
     () => this.emit(),
@@ -133,7 +140,8 @@ export class ProsemirrorEditorComponent implements OnDestroy {
 
     effect(() => {
       const content = this.content();
-      untracked(() => this.applyContent(content));
+      const noteId = this.noteId();
+      untracked(() => this.applyContent(content, noteId));
     });
     effect(() => {
       const editable = !this.readonly();
@@ -197,6 +205,7 @@ export class ProsemirrorEditorComponent implements OnDestroy {
     const content = this.content();
     this.plugins = noteEditorPlugins([this.handlersPlugin()]);
     this.loadedContent = content;
+    this.loadedNoteId = this.noteId();
     this.lastEmitted = null;
     const view = new EditorView(this.host().nativeElement, {
       state: this.createState(content),
@@ -268,22 +277,25 @@ export class ProsemirrorEditorComponent implements OnDestroy {
   }
 
   /**
-   * A new `content`: the editor's own Markdown coming back, or text equal to the document, leaves the view
-   * alone; anything else is a note opened or replaced from outside and gets a fresh state, so that undo never
-   * reaches into another text.
+   * A new `content` or note: the editor's own Markdown coming back, or text written the same as the document,
+   * leaves the view alone. Anything else, and any other note, gets a fresh state, so that undo never reaches
+   * into another text; an edit not yet reported is dropped then, as the host has moved on from that text.
    */
-  private applyContent(content: string): void {
+  private applyContent(content: string, noteId: string | null): void {
     const view = this.view;
     if (!view) return;
-    this.flushEmission();
-    if (content === this.lastEmitted) return;
-    if (this.lastEmitted === null && content === this.loadedContent) return;
-    if (serializeNoteMarkdown(view.state.doc) === content) return;
-    const previousHead = view.state.selection.head;
+    if (noteId === this.loadedNoteId) {
+      if (content === this.lastEmitted) return;
+      if (this.lastEmitted === null && !this.emission.pending && content === this.loadedContent) return;
+      if (serializeNoteMarkdown(view.state.doc) === content) return;
+    }
+    this.emission.cancel();
+    const sameNote = noteId === this.loadedNoteId;
     const state = this.createState(content);
-    const head = Math.min(previousHead, state.doc.content.size);
+    const head = sameNote ? Math.min(view.state.selection.head, state.doc.content.size) : 0;
     const selection = Selection.near(state.doc.resolve(head));
     this.loadedContent = content;
+    this.loadedNoteId = noteId;
     this.lastEmitted = null;
     const next = state.apply(state.tr.setSelection(selection).setMeta(EXTERNAL_META, true).setMeta('addToHistory', false));
     view.updateState(next);

@@ -24,6 +24,7 @@ const HEADING_OFFSET_PX = 80;
 @Component({
   selector: 'app-toc',
   changeDetection: ChangeDetectionStrategy.OnPush,
+  styles: ':host { display: block; }',
   template: `
     @if (headings().length >= 2) {
       @if (focusMode()) {
