@@ -61,8 +61,10 @@ framework::Config build_app_context() {
         if (!valid_label(w.label)) throw std::runtime_error("invalid window label: " + w.label);
     c.bundle.dev_url = "http://localhost:4208";
     c.bundle.frontend_dist = "../web/dist";
-    c.bundle.icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                      "icons/icon.ico"};
+    // Beside the program, in an icon-theme folder of their own (rendered at build time).
+    for (const char* size : {"16", "24", "32", "48", "64", "128", "256", "512"})
+        c.bundle.icons.push_back(std::string("icons/hicolor/") + size + "x" + size + "/apps/wexly-desktop.png");
+    c.bundle.icons.push_back("icons/hicolor/scalable/apps/wexly-desktop.svg");
     c.bundle.minimum_macos = "10.13";
     c.bundle.minimum_ios = "14.0";
     c.plugins = {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace bundle {
 namespace {
 
@@ -24,6 +27,24 @@ TEST(Context, MainWindowAsConfigured) {
     EXPECT_EQ(c.package.identifier, "to.wexly.desktop");
     EXPECT_EQ(c.plugins["deep-link"]["desktop"]["schemes"], nlohmann::json::array({"to.wexly.desktop.oauth"}));
     EXPECT_EQ(c.plugins["updater"]["dialog"], false);
+}
+
+// Every icon the configuration lists is there beside the program; a PNG is as large as its folder says.
+TEST(Context, ListedIconsExistBesideTheProgramAtTheirSizes) {
+    auto c = build_app_context();
+    ASSERT_FALSE(c.bundle.icons.empty());
+    for (const auto& rel : c.bundle.icons) {
+        std::filesystem::path file = std::filesystem::path(WEXLY_PROGRAM_DIR) / rel;
+        ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        if (file.extension() != ".png") continue;
+        std::ifstream in(file, std::ios::binary);
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), sizeof head);
+        ASSERT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG") << file;
+        auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+        std::string folder = file.parent_path().parent_path().filename();
+        EXPECT_EQ(folder, std::to_string(be32(16)) + "x" + std::to_string(be32(20))) << file;
+    }
 }
 
 TEST(Capability, GrantsExactlyTheFrontEndsCommands) {

@@ -179,6 +179,12 @@ TEST(SecondLaunch, OpeningACallbackLinkThroughTheDesktopEntryReachesTheRunningIn
     for (const auto& scheme : s.t->app->service<framework::DeepLinkService>()->schemes())
         EXPECT_NE(text.find("x-scheme-handler/" + scheme + ";"), std::string::npos) << scheme;
     EXPECT_NE(text.find("x-scheme-handler/wexly;"), std::string::npos);
+    // The icon the entry names is in the user's icon theme, at every size the program has.
+    EXPECT_NE(text.find("\nIcon=wexly-desktop\n"), std::string::npos);
+    for (const auto& icon : s.t->app->config().bundle.icons) {
+        auto in_theme = xdg.root / "data" / icon;  // icons/hicolor/… below the data folder
+        EXPECT_TRUE(std::filesystem::exists(in_theme)) << in_theme;
+    }
 
     Heard links(*s.t->app, EVENT_DEEP_LINK);
     const std::string url = "wexly://callback?code=desktop";

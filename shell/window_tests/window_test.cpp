@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <regex>
@@ -292,6 +293,28 @@ TEST_F(RealWindow, TheTrayMenuOverDBusHoldsItsThreeItems) {
                             " --object-path /org/ayatana/NotificationItem/wexly_tray"
                             " --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem Id");
     EXPECT_NE(props.find("'wexly-tray'"), std::string::npos) << props;
+}
+
+TEST_F(RealWindow, TheWindowAndTheTrayShowTheApplicationIcon) {
+    std::vector<int> sizes;
+    on_main([&] {
+        GList* icons = gtk_window_get_default_icon_list();
+        for (GList* i = icons; i; i = i->next) sizes.push_back(gdk_pixbuf_get_width(GDK_PIXBUF(i->data)));
+        g_list_free(icons);
+        return 0;
+    });
+    EXPECT_EQ(sizes, (std::vector<int>{16, 24, 32, 48, 64, 128, 256, 512}));
+    auto prop = [](const char* name) {
+        return run("gdbus call --session --dest " + bus_name() +
+                   " --object-path /org/ayatana/NotificationItem/wexly_tray"
+                   " --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem " + name);
+    };
+    EXPECT_NE(prop("IconName").find("'wexly-desktop'"), std::string::npos) << prop("IconName");
+    std::string theme = prop("IconThemePath");
+    auto open = theme.find('\''), close = theme.rfind('\'');
+    ASSERT_NE(open, close) << theme;
+    std::filesystem::path dir = theme.substr(open + 1, close - open - 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "hicolor/64x64/apps/wexly-desktop.png")) << theme;
 }
 
 // The dbusmenu id of the item labelled `label`.

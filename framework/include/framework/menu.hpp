@@ -82,7 +82,7 @@ using MenuEventHandler = std::function<void(App&, const MenuEvent&)>;
 struct TrayConfig {
     std::string id;
     std::string tooltip;
-    std::optional<std::string> icon;  // an image file; none: the platform's look without an image
+    std::optional<std::string> icon;  // an image file; none: the application's icon
     Menu menu;
     // Installed as an application-wide menu-event handler, as the application menu's handler is.
     MenuEventHandler on_menu_event;

@@ -70,6 +70,21 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
     g_signal_connect(session, "create-web-view", G_CALLBACK(automation_web_view), backend);
 }
 
+// The application's icon files (PNG sizes) are the default icon of every window; their folder,
+// "icons" beside the program, is an icon-theme folder, so the icon is found by name as well.
+void use_app_icons(const std::vector<std::string>& icons) {
+    const auto dir = program_path().parent_path();
+    gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), (dir / "icons").c_str());
+    GList* list = nullptr;
+    for (const auto& file : icons) {
+        if (!g_str_has_suffix(file.c_str(), ".png")) continue;
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file((dir / file).c_str(), nullptr))
+            list = g_list_append(list, pixbuf);
+    }
+    if (list) gtk_window_set_default_icon_list(list);
+    g_list_free_full(list, g_object_unref);
+}
+
 }  // namespace
 
 GtkBackend::GtkBackend(GtkOptions options) : options_(std::move(options)) {}
@@ -78,6 +93,7 @@ int GtkBackend::run(App& app, std::function<void()> on_ready) {
     app_ = &app;
     main_thread_ = std::this_thread::get_id();
     gtk_init(nullptr, nullptr);
+    use_app_icons(app.config().bundle.icons);
     auto* ready = new std::function<void()>(std::move(on_ready));
     g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, ready, free_posted);
     running_ = true;
