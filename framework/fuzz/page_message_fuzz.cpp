@@ -1,7 +1,9 @@
 // libFuzzer target for the parse of a page's bridge message: any text, deep or large, is either
 // refused with a text or parsed into a value no deeper than the bound, which can be copied and
-// written out again. Build with -DWEXLY_FUZZ=ON and clang, then run for a bounded time:
-//   build/fuzz/framework/page_message_fuzz -max_total_time=60 -max_len=1048576
+// written out again. Build with clang and -DWEXLY_FUZZ=ON, then run for a bounded time:
+//   CC=clang CXX=clang++ cmake -G Ninja -B build/fuzz -DWEXLY_FUZZ=ON -DWEXLY_TESTS=OFF -DWEXLY_BUILD_WEB=OFF
+//   cmake --build build/fuzz --target page_message_fuzz
+//   build/fuzz/framework/page_message_fuzz -max_total_time=60 -max_len=300000
 
 #include "framework/page_message.hpp"
 
