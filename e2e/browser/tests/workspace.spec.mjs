@@ -21,7 +21,9 @@ async function newNote(page, title, body) {
   const input = page.getByTestId('note-title-input');
   await expect(input).toBeFocused();
   await input.fill(title);
-  await page.getByTestId('note-body').fill(body);
+  await page.keyboard.press('Enter');
+  await expect(page.locator('[data-testid="note-body"] .ProseMirror')).toBeFocused();
+  await page.keyboard.type(body);
   await expect(row(page, title)).toHaveCount(1);
 }
 
@@ -234,7 +236,9 @@ test.describe('notes workspace', () => {
     await row(page, 'Reading list').click();
     await context.setOffline(true);
     await page.evaluate(() => window.dispatchEvent(new Event('offline')));
-    await page.getByTestId('note-body').fill('Books to read this winter, and a few for spring.');
+    await page.locator('[data-testid="note-body"] .ProseMirror').click();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' And a few for spring.');
     await expect(page.getByTestId('sync-pill')).toHaveText('1', { timeout: 15_000 });
     await page.getByTestId('sidebar').getByRole('button', { name: 'Inbox' }).click();
     await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();

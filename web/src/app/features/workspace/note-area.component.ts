@@ -1,10 +1,12 @@
-import { ChangeDetectionStrategy, Component, computed, effect, ElementRef, inject, untracked, viewChild } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, effect, ElementRef, inject, signal, untracked, viewChild } from '@angular/core';
 
 import { I18n } from '../../i18n/i18n';
 import { isMacPlatform } from '../../native/runtime';
 import { UiStore } from '../../shell/ui.store';
 import { NoteStore } from '../../stores/note-store';
 import { PreferencesStore } from '../../stores/preferences.store';
+import { FormatBarComponent } from '../../editor/format-bar.component';
+import { ProsemirrorEditorComponent } from '../../editor/prosemirror-editor.component';
 import { HlmButton } from '../../ui/button.directive';
 import { UiIcon } from '../../ui/icon.component';
 import { provideWorkspaceIcons } from './workspace-icons';
@@ -12,7 +14,7 @@ import { provideWorkspaceIcons } from './workspace-icons';
 /** The content column: the open note's title and text, or a calm empty page. */
 @Component({
   selector: 'app-note-area',
-  imports: [HlmButton, UiIcon],
+  imports: [HlmButton, UiIcon, FormatBarComponent, ProsemirrorEditorComponent],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { class: 'flex h-full min-w-0 flex-col bg-background' },
@@ -55,19 +57,21 @@ import { provideWorkspaceIcons } from './workspace-icons';
             [value]="n.title"
             [readOnly]="n.sharedPermission === 'view'"
             (input)="notes.updateNote(n.id, { title: title.value })"
-            (keydown.enter)="$event.preventDefault(); body.focus()"
+            (keydown.enter)="$event.preventDefault(); focusEditor()"
           />
-          <textarea
-            #body
-            data-testid="note-body"
-            class="mt-4 w-full flex-1 resize-none bg-transparent leading-relaxed outline-none placeholder:text-muted-foreground/50"
-            [class.font-serif]="prefs.readingFont() === 'serif'"
-            [style.font-size.px]="prefs.editorFontSize()"
-            [style.min-height]="'60vh'"
-            [value]="n.content"
-            [readOnly]="n.sharedPermission === 'view'"
-            (input)="notes.updateNote(n.id, { content: body.value })"
-          ></textarea>
+          @if (ui.formatBarVisible() && n.sharedPermission !== 'view') {
+            <app-format-bar class="sticky top-0 z-10 mt-3" [editorState]="editor()?.editorState() ?? null" [view]="editor()?.getView() ?? null" />
+          }
+          <!-- One editor per note: a fresh state, so undo never reaches into another note. -->
+          @for (open of [n.id]; track open) {
+            <app-prosemirror-editor
+              data-testid="note-body"
+              class="mt-4 block flex-1"
+              [content]="editorContent()"
+              [readonly]="n.sharedPermission === 'view'"
+              (contentChange)="edited(n.id, $event)"
+            />
+          }
         </article>
         }
       </div>
@@ -93,6 +97,7 @@ export class NoteArea {
   protected readonly prefs = inject(PreferencesStore);
   private readonly i18n = inject(I18n);
   private readonly titleInput = viewChild<ElementRef<HTMLInputElement>>('title');
+  protected readonly editor = viewChild(ProsemirrorEditorComponent);
   protected readonly mobile = this.ui.isMobile;
   protected readonly note = this.notes.currentNote;
   protected readonly modKey = isMacPlatform(typeof navigator === 'undefined' ? undefined : navigator) ? '⌘' : 'Ctrl+';
@@ -102,7 +107,26 @@ export class NoteArea {
     return this.notes.hasUnsavedChanges() ? this.t('app.editor.unsaved') : this.t('app.editor.saved');
   });
 
+  /** What the editor is given: the note as opened, and later changes that did not come from the editor itself. */
+  protected readonly editorContent = signal('');
+  private shownId: string | null = null;
+  private lastEmitted: string | null = null;
+
   constructor() {
+    effect(() => {
+      const note = this.note();
+      untracked(() => {
+        const id = note?.id ?? null;
+        const content = note?.content ?? '';
+        if (id !== this.shownId) {
+          this.shownId = id;
+          this.lastEmitted = null;
+          this.editorContent.set(content);
+        } else if (content !== this.lastEmitted && content !== this.editorContent()) {
+          this.editorContent.set(content);
+        }
+      });
+    });
     // A new note takes the focus in its title.
     effect(() => {
       const id = this.notes.pendingFocusNoteId();
@@ -126,6 +150,15 @@ export class NoteArea {
 
   protected t(key: string): string {
     return this.i18n.t(key);
+  }
+
+  protected edited(id: string, markdown: string): void {
+    this.lastEmitted = markdown;
+    this.notes.updateNote(id, { content: markdown });
+  }
+
+  protected focusEditor(): void {
+    this.editor()?.focus();
   }
 
   protected revisionDate(at: string): string {
