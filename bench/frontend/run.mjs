@@ -4,7 +4,7 @@
 // the time to first render (first contentful paint) from a warm server, median of several runs, next to a blank
 // page served the same way as the baseline.
 //
-//   node bench/frontend/run.mjs [--runs N] [--pages /,/docs]
+//   node bench/frontend/run.mjs [--runs N] [--pages /,/docs]   (WEXLY_WEB_DIST: another build folder)
 //
 // Needs `npm run build` in web/ and `npm ci` in e2e/browser (for Playwright; no browser is downloaded).
 import { createRequire } from 'node:module';
@@ -26,13 +26,14 @@ const opt = (name, fallback) => {
   return i >= 0 ? args[i + 1] : fallback;
 };
 const runs = Number(opt('--runs', '7'));
-const pages = opt('--pages', '/,/docs').split(',');
+const pages = opt('--pages', '/,/download,/docs,/changelog').split(',');
 const BUDGET_KB = 350;
 const RENDER_BUDGET_MS = 1000;
 
 // The dist folder plus one blank page, served by the same server.
 const root = mkdtempSync(join(tmpdir(), 'wexly-bench-'));
-cpSync(join(repo, 'web/dist'), root, { recursive: true });
+// WEXLY_WEB_DIST measures another build of the front end (a build folder of one's own).
+cpSync(process.env.WEXLY_WEB_DIST ? resolve(process.env.WEXLY_WEB_DIST) : join(repo, 'web/dist'), root, { recursive: true });
 writeFileSync(join(root, '__blank.html'), '<!doctype html><html><head><title>blank</title></head><body><p>blank</p></body></html>');
 const server = await startStaticServer(root);
 const origin = `http://127.0.0.1:${server.address().port}`;
