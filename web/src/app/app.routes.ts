@@ -27,7 +27,11 @@ export const routes: Routes = [
   // (app)
   { path: 'dashboard', loadComponent: () => import('./pages/(app)/dashboard.page').then((m) => m.DashboardPage), canActivate: [authGuard] },
   { path: 'inbox', loadComponent: () => import('./pages/(app)/inbox.page').then((m) => m.InboxPage), canActivate: [authGuard] },
-  pending('analytics', 'Analytics', 'Figures about your notes and how they are read.', { canActivate: [authGuard] }),
+  {
+    path: 'analytics',
+    loadComponent: () => import('./features/analytics/analytics-page').then((m) => m.AnalyticsPage),
+    canActivate: [authGuard],
+  },
   pending('voice-notes', 'Voice notes', 'Record a voice note and get its transcription.', { canActivate: [authGuard] }),
   pending('voice-notes/history', 'Voice note history', 'Earlier recordings and their transcriptions.', { canActivate: [authGuard] }),
   pending('shared', 'Shared with me', 'Notes and projects other people share with you.', { canActivate: [authGuard] }),

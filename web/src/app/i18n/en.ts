@@ -350,6 +350,8 @@ export const en = {
       renameFolderTitle: 'Rename folder',
       aiUsage: 'AI this month',
       aiUsageTitle: 'Voice AI usage — open voice notes',
+      sharedAs: 'Shared as {role}',
+      screenComingSoon: 'This screen is not available in this version yet.',
     },
     journal: {
       title: 'Journal',
@@ -589,6 +591,17 @@ export const en = {
       editTitle: 'Edit Project',
       saveChanges: 'Save Changes',
       saving: 'Saving...',
+      failed: 'The project could not be saved. Please try again.',
+      colors: {
+        default: 'Default',
+        terracotta: 'Terracotta',
+        ocean: 'Ocean',
+        sage: 'Sage',
+        amber: 'Amber',
+        lavender: 'Lavender',
+        rose: 'Rose',
+        graphite: 'Graphite',
+      },
     },
     moveDialog: {
       title: 'Move to...',
@@ -804,6 +817,7 @@ export const en = {
       minutesAgo: 'm ago',
       hoursAgo: 'h ago',
       daysAgo: 'd ago',
+      close: 'Close',
     },
     projectSettings: {
       title: 'Project settings',

@@ -349,6 +349,8 @@ export const fr: Dictionary = {
       renameFolderTitle: 'Renommer le dossier',
       aiUsage: 'IA ce mois-ci',
       aiUsageTitle: 'Utilisation de l\'IA vocale — ouvrir les notes vocales',
+      sharedAs: 'Partagé en tant que {role}',
+      screenComingSoon: 'Cet écran n\'est pas encore disponible dans cette version.',
     },
     journal: {
       title: 'Journal',
@@ -588,6 +590,17 @@ export const fr: Dictionary = {
       editTitle: 'Modifier le projet',
       saveChanges: 'Enregistrer les modifications',
       saving: 'Enregistrement...',
+      failed: 'Le projet n\'a pas pu être enregistré. Veuillez réessayer.',
+      colors: {
+        default: 'Par défaut',
+        terracotta: 'Terre cuite',
+        ocean: 'Océan',
+        sage: 'Sauge',
+        amber: 'Ambre',
+        lavender: 'Lavande',
+        rose: 'Rose',
+        graphite: 'Graphite',
+      },
     },
     moveDialog: {
       title: 'Déplacer vers...',
@@ -803,6 +816,7 @@ export const fr: Dictionary = {
       minutesAgo: 'min',
       hoursAgo: 'h',
       daysAgo: 'j',
+      close: 'Fermer',
     },
     projectSettings: {
       title: 'Réglages du projet',

@@ -20,7 +20,7 @@ import { NoteArea } from './note-area.component';
 import { NoteInfoPanel } from './note-info-panel.component';
 import { NoteListPanel } from './note-list-panel.component';
 import { readImportFiles } from './read-files';
-import { SidebarSlot } from './sidebar-slot.component';
+import { SidebarPanel } from '../sidebar/sidebar-panel.component';
 import { clampColumnWidth, registerWorkspaceShortcuts } from './workspace-shortcuts';
 import { provideWorkspaceIcons } from './workspace-icons';
 import { WorkspaceMenu } from './workspace-menu.component';
@@ -35,7 +35,7 @@ type Column = keyof typeof WIDTH_KEYS;
 @Component({
   selector: 'app-notes-shell',
   imports: [
-    RouterLink, UiIcon, SidebarSlot, NoteListPanel, NoteArea, HistoryPanel, NoteInfoPanel, CommandPalette, ImportDialog,
+    RouterLink, UiIcon, SidebarPanel, NoteListPanel, NoteArea, HistoryPanel, NoteInfoPanel, CommandPalette, ImportDialog,
     KeyboardShortcutsDialog, WorkspaceMenu, MovePicker,
   ],
   providers: [provideWorkspaceIcons()],
@@ -52,7 +52,7 @@ type Column = keyof typeof WIDTH_KEYS;
           [style.opacity]="ui.sidebarVisible() ? 1 : 0"
         >
           <div class="m-1.5 h-[calc(100%-12px)] w-[calc(100%-12px)] overflow-hidden rounded-xl">
-            <app-sidebar-slot />
+            <app-sidebar-panel (dismissed)="state.sideMenuOpen.set(false)" />
           </div>
         </div>
         @if (ui.sidebarVisible()) {
@@ -109,7 +109,7 @@ type Column = keyof typeof WIDTH_KEYS;
           [attr.aria-hidden]="!state.sideMenuOpen()"
           [attr.inert]="state.sideMenuOpen() ? null : ''"
         >
-          <app-sidebar-slot />
+          <app-sidebar-panel (dismissed)="state.sideMenuOpen.set(false)" />
         </nav>
         @if (ui.infoPanelOpen()) {
           <div class="fixed inset-0 z-[85] bg-black/40" (click)="ui.closeInfoPanel()"></div>
