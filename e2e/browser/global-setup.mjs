@@ -18,6 +18,7 @@ const BUILT_ISSUER = 'http://127.0.0.1:4290';
 const SEEDED = [
   { key: 'ADA', email: 'ada@wexly.test' },
   { key: 'GRACE', email: 'grace@wexly.test' },
+  { key: 'EMMY', email: 'emmy@wexly.test' },
 ];
 
 function startTestbed() {

@@ -1,0 +1,122 @@
+import { DESKTOP_ANSWERS, expect, seededUsers, signInBrowser, test } from './fixtures.mjs';
+
+// Where a signed-in session goes: an account without access to the application, and a desktop window that is
+// reloaded after signing in through a callback link.
+
+const BUILT_ORIGIN = 'http://127.0.0.1:4290';
+
+test('an account without Wexly access lands on the access-required page, and its request reaches the testbed', async ({ page }) => {
+  const emmy = seededUsers().find((u) => u.email === 'emmy@wexly.test');
+  test.skip(!emmy, 'the testbed of this run has no account without access');
+  await signInBrowser(page, emmy.email).catch(() => undefined);
+  await page.waitForURL(/\/access-required\?from=(guard|api)$/);
+  const asked = page.waitForResponse((r) => r.url().endsWith('/api/bff/auth/request-access') && r.request().method() === 'POST');
+  await page.getByTestId('request-access').click();
+  expect((await asked).status()).toBe(201);
+  await expect(page.getByRole('status').filter({ hasText: /\S/ })).toBeVisible();
+  await page.screenshot({ path: '../artifacts/browser/access-required-requested.png' });
+});
+
+/**
+ * A stand-in shell that keeps its keychain across reloads of the tab and, like the real one, both queues a
+ * callback link it receives and announces it to the page; the queue is drained by `drain_deep_links`.
+ */
+async function desktopShell(page, testbed) {
+  await page.addInitScript((answers) => {
+    const listeners = new Map();
+    const load = (key, empty) => JSON.parse(sessionStorage.getItem(key) ?? empty);
+    const keychain = load('__fakeKeychain', '{}');
+    const queue = load('__fakeLinks', '[]');
+    const save = () => {
+      sessionStorage.setItem('__fakeKeychain', JSON.stringify(keychain));
+      sessionStorage.setItem('__fakeLinks', JSON.stringify(queue));
+    };
+    const shell = {
+      calls: [],
+      receive(url) {
+        queue.push(url);
+        save();
+        for (const h of [...(listeners.get('wexly://deep-link') ?? [])]) h({ event: 'wexly://deep-link', payload: { url } });
+      },
+    };
+    const commands = {
+      secure_storage_get: ({ service, account }) => keychain[`${service}|${account}`] ?? null,
+      secure_storage_set: ({ service, account, value }) => {
+        keychain[`${service}|${account}`] = value;
+        save();
+      },
+      secure_storage_remove: ({ service, account }) => {
+        delete keychain[`${service}|${account}`];
+        save();
+      },
+      drain_deep_links: () => {
+        const links = queue.splice(0);
+        save();
+        return links;
+      },
+      open_url_external: () => null,
+    };
+    window.__fakeShell = shell;
+    Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
+      value: Object.freeze({
+        invoke: async (cmd, args = {}) => {
+          shell.calls.push({ cmd, args });
+          if (cmd in commands) return commands[cmd](args);
+          if (!(cmd in answers)) throw `Command ${cmd} not found`;
+          return answers[cmd];
+        },
+        listen: async (event, handler) => {
+          if (!listeners.has(event)) listeners.set(event, new Set());
+          listeners.get(event).add(handler);
+          return () => listeners.get(event).delete(handler);
+        },
+        metadata: { currentWindow: { label: 'main' } },
+      }),
+    });
+  }, DESKTOP_ANSWERS);
+  // The desktop build calls its built-in service address: this run's testbed answers in its place.
+  await page.route(`${BUILT_ORIGIN}/**`, async (route) => {
+    const url = route.request().url().replace(BUILT_ORIGIN, testbed);
+    const body = route.request().postData();
+    const postData = body?.replaceAll(encodeURIComponent(BUILT_ORIGIN), encodeURIComponent(testbed));
+    await route.fulfill({ response: await route.fetch(postData === undefined ? { url } : { url, postData }) });
+  });
+}
+
+/** The system browser's part: sign in at the authorization address and hand back the app's callback link. */
+async function callbackLink(authorizationUrl, testbed, user) {
+  const form = new URLSearchParams(new URL(authorizationUrl.replace(BUILT_ORIGIN, testbed)).searchParams);
+  form.set('redirect_uri', form.get('redirect_uri').replace(BUILT_ORIGIN, testbed));
+  form.set('email', user.email);
+  form.set('password', user.password);
+  const login = await fetch(`${testbed}/oauth/login`, { method: 'POST', body: form, redirect: 'manual' });
+  const back = new URL(login.headers.get('location'), testbed);
+  const html = await (await fetch(new URL(back.pathname + back.search, testbed))).text();
+  return /name="wexly-callback" content="([^"]+)"/.exec(html)[1].replace(/&amp;/g, '&');
+}
+
+test('desktop: after signing in through a callback link, a reload of /sync stays on /sync without a second code exchange', async ({ page, baseURL }) => {
+  await desktopShell(page, baseURL);
+  await page.goto('/dashboard');
+  await page.waitForURL(/\/login/);
+  await page.getByTestId('login-button').click();
+  await expect.poll(() => page.evaluate(() => window.__fakeShell.calls.filter((c) => c.cmd === 'open_url_external').length)).toBe(1);
+  const opened = await page.evaluate(() => window.__fakeShell.calls.find((c) => c.cmd === 'open_url_external').args.url);
+  const link = await callbackLink(opened, baseURL, seededUsers()[0]);
+  await page.evaluate((url) => window.__fakeShell.receive(url), link);
+  await page.waitForURL('**/dashboard');
+
+  const exchanges = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/oauth/token') && /grant_type=authorization_code/.test(r.postData() ?? '')) exchanges.push(r.url());
+  });
+  await page.goto('/sync');
+  await expect(page.getByTestId('sync-banner')).toBeVisible();
+  const visited = [];
+  page.on('framenavigated', (f) => f === page.mainFrame() && visited.push(new URL(f.url()).pathname));
+  await page.reload();
+  await expect(page.getByTestId('sync-banner')).toBeVisible();
+  expect(new URL(page.url()).pathname).toBe('/sync');
+  expect(visited.filter((p) => p === '/callback' || p === '/dashboard')).toEqual([]);
+  expect(exchanges).toEqual([]);
+});
