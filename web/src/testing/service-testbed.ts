@@ -4,6 +4,8 @@
 // The spec bundle is typed for the page, so the few Node facilities used here are typed by hand and loaded at run
 // time (the tests themselves run in Node).
 
+import { base64Url } from '../app/auth/base64url';
+
 interface ChildLike {
   stdout: { on(event: 'data', fn: (chunk: { toString(): string }) => void): void };
   on(event: 'exit', fn: (code: number | null) => void): void;
@@ -27,10 +29,6 @@ async function nodeFacilities(): Promise<NodeFacilities> {
     spawn: childProcess.spawn, existsSync: fs.existsSync, resolve: path.resolve, execPath: proc.execPath,
     cwd: () => proc.cwd(), onExit: (fn) => proc.once('exit', fn),
   };
-}
-
-function base64Url(bytes: Uint8Array): string {
-  return btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
 async function pkcePair(): Promise<{ verifier: string; challenge: string }> {

@@ -207,6 +207,15 @@ describe('loadNotes', () => {
     http.verify();
   });
 
+  it('follows the network service: with the session in offline mode but the network up, it still asks', async () => {
+    const { store, http } = await rig();
+    (TestBed.inject(AuthService).offlineMode as ReturnType<typeof signal<boolean>>).set(true);
+    const loading = store.loadNotes('f1');
+    await answer(http, 'GET', '/notes', [summary('s1', { folderId: 'f1' })]);
+    await loading;
+    expect(store.notes().map((n) => n.id)).toEqual(['s1']);
+  });
+
   it('online keeps a note the service does not know yet first, and asks for welcome notes once', async () => {
     const { store, http, cache } = await rig();
     const local = await cache.create({ title: 'made offline', content: '' });

@@ -1,4 +1,4 @@
-import { computed, inject, Injectable, signal } from '@angular/core';
+import { inject, Injectable, signal } from '@angular/core';
 
 import { registerUserDataCache } from '../../auth/local-user-data';
 import { parseSnapshot } from '../../auth/session-user';
@@ -141,9 +141,11 @@ interface TableSpec<T> {
  * page-by-page pull from the service, once per page life.
  */
 abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: number; deletedAt: number | null }> {
-  readonly rows = signal<T[]>([]);
-  readonly lastRefreshAt = signal<number | null>(null);
-  readonly lastRefreshError = signal<string | null>(null);
+  protected readonly rows = signal<T[]>([]);
+  private readonly refreshedAt = signal<number | null>(null);
+  private readonly refreshError = signal<string | null>(null);
+  readonly lastRefreshAt = this.refreshedAt.asReadonly();
+  readonly lastRefreshError = this.refreshError.asReadonly();
   private pulled: Promise<void> | null = null;
 
   constructor(
@@ -176,8 +178,8 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
 
   clearInMemoryCache(): void {
     this.rows.set([]);
-    this.lastRefreshAt.set(null);
-    this.lastRefreshError.set(null);
+    this.refreshedAt.set(null);
+    this.refreshError.set(null);
     this.pulled = null;
   }
 
@@ -237,7 +239,7 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
         page = (await res.json()) as typeof page;
       } catch (e) {
         console.warn(`${this.spec.log} sync ${path} failed:`, e);
-        this.lastRefreshError.set(String((e as Error)?.message ?? e));
+        this.refreshError.set(String((e as Error)?.message ?? e));
         return;
       }
       const list = Array.isArray(page.rows) ? (page.rows as Record<string, unknown>[]) : [];
@@ -263,15 +265,15 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
         });
       } catch (e) {
         console.error(`${this.spec.log} applyDelta TXN failed:`, e);
-        this.lastRefreshError.set('applyDelta failed');
+        this.refreshError.set('applyDelta failed');
         return;
       }
       if (page.has_more !== true || !Number.isFinite(cursor) || cursor === since) break;
       since = cursor;
     }
     await this.reload();
-    this.lastRefreshError.set(null);
-    this.lastRefreshAt.set(this.env.now());
+    this.refreshError.set(null);
+    this.refreshedAt.set(this.env.now());
   }
 
   /** Writes a row the service answered with, unless newer local changes of it wait in the outbox. */
@@ -306,7 +308,7 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
 }
 
 export class CachedNotesCore extends SyncedTable<LocalNote> {
-  readonly notesSignal = computed(() => this.rows());
+  readonly notesSignal = this.rows.asReadonly();
 
   constructor(
     env: SyncEnv,
@@ -408,7 +410,7 @@ export class CachedNotesCore extends SyncedTable<LocalNote> {
 }
 
 export class CachedFoldersCore extends SyncedTable<LocalFolder> {
-  readonly foldersSignal = computed(() => this.rows());
+  readonly foldersSignal = this.rows.asReadonly();
 
   constructor(env: SyncEnv, outbox: OutboxCore) {
     super(env, outbox, { table: 'folders', log: '[CachedFolders]', normalise: normaliseFolder, upsert: folderUpsert });

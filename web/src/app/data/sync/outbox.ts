@@ -111,8 +111,10 @@ const COLUMNS =
  * them and pushed in recording order; a refused row backs off and is given up after its fifth failure.
  */
 export class OutboxCore {
-  readonly pendingCount = signal(0);
-  readonly failedCount = signal(0);
+  private readonly pending = signal(0);
+  private readonly failed = signal(0);
+  readonly pendingCount = this.pending.asReadonly();
+  readonly failedCount = this.failed.asReadonly();
 
   private readonly resolvers = new Map<string, OutboxResolvers>();
   private online: boolean;
@@ -242,8 +244,8 @@ export class OutboxCore {
     try {
       const db = await this.env.db();
       if (!db) {
-        this.pendingCount.set(0);
-        this.failedCount.set(0);
+        this.pending.set(0);
+        this.failed.set(0);
         return;
       }
       const [p] = await db.query<{ n: number }>('SELECT COUNT(*) AS n FROM outbox WHERE synced_at IS NULL');
@@ -251,8 +253,8 @@ export class OutboxCore {
         "SELECT COUNT(*) AS n FROM outbox WHERE attempts >= ? AND last_error IS NOT NULL AND last_error != 'conflict'",
         [MAX_ATTEMPTS],
       );
-      this.pendingCount.set(Number(p?.n ?? 0));
-      this.failedCount.set(Number(f?.n ?? 0));
+      this.pending.set(Number(p?.n ?? 0));
+      this.failed.set(Number(f?.n ?? 0));
     } catch {
       // Counters are advisory.
     }
