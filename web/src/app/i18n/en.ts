@@ -715,7 +715,7 @@ export const en = {
       subtitle: 'Status of your pending changes',
       itemPlaceholder: 'Item',
       localCopiesOffTitle: 'Offline copies are off',
-      localCopiesOff: 'This device\'s note store could not be opened. Your notes stay on the service and open while you are online; edits made offline are kept in the browser until they are sent.',
+      localCopiesOff: 'This device\'s copy of your notes could not be opened. Your notes stay on the service and open while you are online; edits made meanwhile are kept on this device until they are sent.',
       retry: 'Retry',
       banner: {
         offline: 'You\'re offline — changes queued locally',

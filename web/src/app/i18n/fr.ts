@@ -714,7 +714,7 @@ export const fr: Dictionary = {
       subtitle: 'État de vos modifications en attente',
       itemPlaceholder: 'Élément',
       localCopiesOffTitle: 'Copies hors ligne désactivées',
-      localCopiesOff: 'La base de notes de cet appareil n\'a pas pu être ouverte. Vos notes restent sur le service et s\'ouvrent en ligne ; les modifications faites hors ligne sont gardées dans le navigateur jusqu\'à leur envoi.',
+      localCopiesOff: 'La copie locale de vos notes n\'a pas pu être ouverte. Vos notes restent sur le service et s\'ouvrent en ligne ; les modifications faites entre-temps sont gardées sur cet appareil jusqu\'à leur envoi.',
       retry: 'Réessayer',
       banner: {
         offline: 'Vous êtes hors ligne — modifications en file d\'attente locale',
