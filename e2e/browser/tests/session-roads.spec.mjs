@@ -21,7 +21,7 @@ test('an account without Wexly access lands on the access-required page, and its
  * A stand-in shell that keeps its keychain across reloads of the tab and, like the real one, both queues a
  * callback link it receives and announces it to the page; the queue is drained by `drain_deep_links`.
  */
-async function desktopShell(page, testbed) {
+async function desktopShell(page, testbed, extra = {}) {
   await page.addInitScript((answers) => {
     const listeners = new Map();
     const load = (key, empty) => JSON.parse(sessionStorage.getItem(key) ?? empty);
@@ -73,7 +73,7 @@ async function desktopShell(page, testbed) {
         metadata: { currentWindow: { label: 'main' } },
       }),
     });
-  }, DESKTOP_ANSWERS);
+  }, { ...DESKTOP_ANSWERS, ...extra });
   // The desktop build calls its built-in service address: this run's testbed answers in its place.
   await page.route(`${BUILT_ORIGIN}/**`, async (route) => {
     const url = route.request().url().replace(BUILT_ORIGIN, testbed);
@@ -95,8 +95,15 @@ async function callbackLink(authorizationUrl, testbed, user) {
   return /name="wexly-callback" content="([^"]+)"/.exec(html)[1].replace(/&amp;/g, '&');
 }
 
+// The local database file fails its quick check: the program does without it and leaves it as it is.
+const DAMAGED_DATABASE = {
+  'sql|load': 'sqlite:wexly-local.db',
+  'sql|select': [{ quick_check: '*** in database main *** Page 7 is never used' }],
+  'sql|close': null,
+};
+
 test('desktop: after signing in through a callback link, a reload of /sync stays on /sync without a second code exchange', async ({ page, baseURL }) => {
-  await desktopShell(page, baseURL);
+  await desktopShell(page, baseURL, DAMAGED_DATABASE);
   await page.goto('/dashboard');
   await page.waitForURL(/\/login/);
   await page.getByTestId('login-button').click();
@@ -105,6 +112,11 @@ test('desktop: after signing in through a callback link, a reload of /sync stays
   const link = await callbackLink(opened, baseURL, seededUsers()[0]);
   await page.evaluate((url) => window.__fakeShell.receive(url), link);
   await page.waitForURL('**/dashboard');
+  // A damaged local database: one notice, nothing written into the file, and the workspace works without it.
+  await expect(page.getByTestId('toast')).toHaveCount(1);
+  await expect(page.getByTestId('toast')).toContainText(/Offline copies are off|Copies hors ligne désactivées/);
+  await page.screenshot({ path: '../artifacts/browser/desktop-local-copies-off.png' });
+  expect(await page.evaluate(() => window.__fakeShell.calls.filter((c) => c.cmd === 'sql|execute' || c.cmd === 'execute_sql_transaction').length)).toBe(0);
 
   const exchanges = [];
   page.on('request', (r) => {
