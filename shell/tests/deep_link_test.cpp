@@ -1,5 +1,5 @@
 #include "lib/deep_link.hpp"
-#include "lib/web_url.hpp"
+#include "framework/url.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ TEST(WebUrl, AgreesWithNodeOnEveryCase) {
     ASSERT_GT(oracle.size(), 100u);
     for (const auto& c : oracle) {
         auto input = c["input"].get<std::string>();
-        auto url = parse_web_url(input);
+        auto url = framework::parse_web_url(input);
         EXPECT_EQ(url.has_value(), c["valid"].get<bool>()) << input;
         if (url && c["valid"].get<bool>()) EXPECT_EQ(url->href(), c["href"].get<std::string>()) << input;
         EXPECT_EQ(is_oauth_callback(input), c["callback"].get<bool>()) << input;
@@ -39,7 +39,7 @@ TEST(WebUrl, AgreesWithNodeOnEveryCase) {
 }
 
 TEST(WebUrl, RejectsTextThatIsNotUtf8) {
-    EXPECT_FALSE(parse_web_url("wexly://callback?x=\xff"));
+    EXPECT_FALSE(framework::parse_web_url("wexly://callback?x=\xff"));
     EXPECT_FALSE(is_oauth_callback("wexly://callback?x=\xc3"));
 }
 

@@ -1,5 +1,4 @@
 #include "lib/deep_link.hpp"
-#include "lib/url_text.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>

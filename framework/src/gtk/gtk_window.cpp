@@ -4,6 +4,7 @@
 #include "gtk_internal.hpp"
 
 #include "framework/page_message.hpp"
+#include "framework/url.hpp"
 #include "page_scripts.hpp"
 
 #include <cstdio>
@@ -156,13 +157,8 @@ std::vector<std::filesystem::path> selection_paths(GtkSelectionData* data) {
     std::vector<std::filesystem::path> paths;
     gchar** uris = gtk_selection_data_get_uris(data);
     if (!uris) return paths;
-    for (gchar** u = uris; *u; ++u) {
-        gchar* file = g_filename_from_uri(*u, nullptr, nullptr);
-        if (file) {
-            paths.emplace_back(file);
-            g_free(file);
-        }
-    }
+    for (gchar** u = uris; *u; ++u)
+        if (auto path = file_url_to_path(*u)) paths.push_back(std::move(*path));
     g_strfreev(uris);
     return paths;
 }

@@ -1,9 +1,8 @@
 #include "deep_link.hpp"
-#include "url_text.hpp"
 
 #include "file_import/file_import.hpp"
 #include "main_window.hpp"
-#include "web_url.hpp"
+#include "framework/url.hpp"
 
 #include <system_error>
 
@@ -46,7 +45,7 @@ bool DeepLinkState::seen(const std::string& url) const {
 }
 
 bool is_oauth_callback(const std::string& text) {
-    auto url = parse_web_url(text);
+    auto url = framework::parse_web_url(text);
     if (!url || !url->host) return false;
     if (url->scheme != "to.wexly.desktop.oauth" && url->scheme != "wexly") return false;
     const std::string& host = *url->host;
@@ -86,7 +85,7 @@ void on_deep_link_urls(framework::App& app, const framework::json& payload) {
     std::vector<std::string> urls;
     for (const auto& item : payload) {
         if (!item.is_string()) return;
-        auto url = parse_web_url(item.get<std::string>());
+        auto url = framework::parse_web_url(item.get<std::string>());
         if (!url) return;
         urls.push_back(url->href());
     }
@@ -105,8 +104,8 @@ void on_second_instance(framework::App& app, const std::vector<std::string>& arg
         if (arg.empty()) continue;
         // The desktop entry hands files opened from the file manager over as file URLs.
         std::filesystem::path path = arg;
-        if (auto url = normalize_url_text(arg); url && is_file_url(*url)) {
-            auto local = file_url_to_path(*url);
+        if (auto url = framework::clean_url_text(arg); url && framework::is_file_url(*url)) {
+            auto local = framework::file_url_to_path(*url);
             if (!local) continue;
             path = *local;
         }

@@ -2,8 +2,7 @@
 
 #include "deep_link.hpp"
 #include "file_import/file_import.hpp"
-#include "url_text.hpp"
-#include "web_url.hpp"
+#include "framework/url.hpp"
 
 namespace shell {
 
@@ -11,15 +10,15 @@ void route_opened_urls(const std::vector<std::string>& urls, const std::function
                        const std::function<void(std::vector<std::filesystem::path>)>& on_files) {
     std::vector<std::filesystem::path> paths;
     for (const auto& raw : urls) {
-        auto url = normalize_url_text(raw);
+        auto url = framework::clean_url_text(raw);
         if (!url) continue;
-        if (is_file_url(*url)) {
-            if (auto path = file_url_to_path(*url)) paths.push_back(std::move(*path));
+        if (framework::is_file_url(*url)) {
+            if (auto path = framework::file_url_to_path(*url)) paths.push_back(std::move(*path));
             continue;
         }
         // In the parser's form, as the deep-link service hands links on, so that one link from
         // both roads is recognised as one.
-        if (auto parsed = parse_web_url(*url)) on_link(parsed->href());
+        if (auto parsed = framework::parse_web_url(*url)) on_link(parsed->href());
     }
     if (!paths.empty()) on_files(std::move(paths));
 }

@@ -6,6 +6,7 @@
 
 #include "framework/app.hpp"
 #include "framework/launch.hpp"
+#include "framework/url.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -40,8 +41,5 @@ private:
 // becomes its file URL (relative ones against `cwd`); any other argument of the form "scheme:…"
 // is taken as a URL as given; the rest are dropped.
 std::vector<std::string> launch_urls(const std::vector<std::string>& args, const std::filesystem::path& cwd);
-
-// "file://" + the percent-encoded absolute path.
-std::string file_url_of(const std::filesystem::path& absolute);
 
 }  // namespace framework

@@ -3,17 +3,12 @@
 // anything else is refused before any program starts.
 
 #include "framework/app.hpp"
+#include "framework/url.hpp"
 
 #include <functional>
 #include <string>
 
 namespace framework {
-
-// Lower-cased scheme of `url` (the text before the first ':'), or empty when it has none.
-std::string url_scheme(const std::string& url);
-
-// Null when `url` may be opened, else "refused to open URL with scheme <scheme>".
-std::optional<std::string> check_open_url(const std::string& url);
 
 class ShellOpenService : public Service {
 public:

@@ -1,4 +1,6 @@
-#include "web_url.hpp"
+// The URL Standard's basic URL parser and serialiser.
+
+#include "framework/url.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +8,7 @@
 #include <cwctype>
 #include <locale.h>
 
-namespace shell {
+namespace framework {
 namespace {
 
 using CodePoints = std::u32string;
@@ -746,4 +748,4 @@ std::optional<WebUrl> parse_web_url(std::string_view raw) {
     return url;
 }
 
-}  // namespace shell
+}  // namespace framework

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <system_error>
 
 namespace framework {
@@ -15,35 +14,6 @@ LaunchArgs LaunchArgs::of_process(int argc, char** argv) {
     return launch;
 }
 
-namespace {
-
-// "scheme:" with a scheme of two or more characters (a single letter would be a drive letter).
-bool has_url_scheme(const std::string& text) {
-    auto colon = text.find(':');
-    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string file_url_of(const std::filesystem::path& absolute) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : absolute.native()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> launch_urls(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
     std::vector<std::string> urls;

@@ -4,29 +4,7 @@
 
 #include <gio/gio.h>
 
-#include <algorithm>
-#include <cctype>
-
 namespace framework {
-
-std::string url_scheme(const std::string& url) {
-    auto colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return {};
-    std::string scheme = url.substr(0, colon);
-    if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return {};
-    for (char& c : scheme) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return {};
-        c = static_cast<char>(std::tolower(u));
-    }
-    return scheme;
-}
-
-std::optional<std::string> check_open_url(const std::string& url) {
-    std::string scheme = url_scheme(url);
-    if (scheme == "http" || scheme == "https" || scheme == "mailto") return std::nullopt;
-    return "refused to open URL with scheme " + scheme;
-}
 
 Status open_with_default_handler(const std::string& url) {
     GError* error = nullptr;
