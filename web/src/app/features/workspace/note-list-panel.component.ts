@@ -408,29 +408,47 @@ export class NoteListPanel {
     return q ? localNoteFilter(list, q) : list;
   });
 
+  /** Rows are built once per note record and display context, so a filter or a sort only reorders them. */
+  private rowCache = new WeakMap<NoteSummary, Row>();
+  private rowContext = '';
+
   protected readonly rows = computed<Row[]>(() => {
     const locale = this.i18n.locale();
     const view = this.view();
-    const dates = new Intl.DateTimeFormat(locale, { month: 'short', day: 'numeric' });
     const me = this.auth.user()?.id ?? null;
+    const context = `${locale}|${view}|${me}`;
+    if (context !== this.rowContext) {
+      this.rowContext = context;
+      this.rowCache = new WeakMap();
+    }
+    const dates = new Intl.DateTimeFormat(locale, { month: 'short', day: 'numeric' });
     return this.shown().map((note) => {
-      const untitled = !note.title?.trim();
-      const preview = note.preview?.trim() ?? '';
-      const ownerName = note.owner && note.ownerUserId && note.ownerUserId !== me ? ownerDisplayName(note.owner) : null;
-      const when = Date.parse(note.updatedAt);
-      return {
-        note,
-        untitled,
-        title: untitled ? placeholderTitle(note.id, locale) : note.title,
-        preview: preview || placeholderPreview(note.id, locale),
-        placeholderPreview: !preview,
-        meta: `${Number.isFinite(when) ? dates.format(when) : ''} · ${readingMinutes(note.wordCount)} min`,
-        pill: sharingSegments(note, view),
-        owner: ownerName ? { name: ownerName, initials: initialsOf(ownerName), avatar: note.owner?.avatarUrl ?? null } : null,
-        dimmed: note.curationStatus === 'archived' || note.curationStatus === 'obsolete',
-      };
+      let row = this.rowCache.get(note);
+      if (!row) {
+        row = this.buildRow(note, locale, view, me, dates);
+        this.rowCache.set(note, row);
+      }
+      return row;
     });
   });
+
+  private buildRow(note: NoteSummary, locale: string, view: string, me: string | null, dates: Intl.DateTimeFormat): Row {
+    const untitled = !note.title?.trim();
+    const preview = note.preview?.trim() ?? '';
+    const ownerName = note.owner && note.ownerUserId && note.ownerUserId !== me ? ownerDisplayName(note.owner) : null;
+    const when = Date.parse(note.updatedAt);
+    return {
+      note,
+      untitled,
+      title: untitled ? placeholderTitle(note.id, locale) : note.title,
+      preview: preview || placeholderPreview(note.id, locale),
+      placeholderPreview: !preview,
+      meta: `${Number.isFinite(when) ? dates.format(when) : ''} · ${readingMinutes(note.wordCount)} min`,
+      pill: sharingSegments(note, view),
+      owner: ownerName ? { name: ownerName, initials: initialsOf(ownerName), avatar: note.owner?.avatarUrl ?? null } : null,
+      dimmed: note.curationStatus === 'archived' || note.curationStatus === 'obsolete',
+    };
+  }
 
   protected readonly empty = computed(() => emptyState(this.query(), this.view(), this.filter()));
   protected readonly emptyIcon = computed(() => EMPTY_ICONS[this.empty().kind]);
