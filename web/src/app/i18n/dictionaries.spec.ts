@@ -45,7 +45,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.commandPalette', 'searchPlaceholder, noResults, actionBadge, newNote, newProject, toggleDarkMode, importMarkdown, preferences'],
   ['app.importDialog', 'title, dropZoneText, dropZoneSubtext, maxFilesError, cancel, importing, importFiles, importFile, importFailed'],
   ['app.shell', 'dropToImport, dropFilesSubtext, dropIntoFolder, dropIntoAllNotes, noSupportedFiles, onlyFirstFiles, importedNotes, importedNote, importedSuccessfully, importFailed, offline, showPanels, syncBadgeTitle, reconnectedSynced'],
-  ['app.sync', 'title, subtitle, itemPlaceholder, retry'],
+  ['app.sync', 'title, subtitle, itemPlaceholder, localCopiesOffTitle, localCopiesOff, retry'],
   ['app.sync.banner', 'offline, syncing, allSynced, failedCount, retryAll'],
   ['app.sync.tabs', 'pending, failed, synced'],
   ['app.sync.columns', 'op, table, item, when, attempts, actions'],
