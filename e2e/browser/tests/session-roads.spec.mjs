@@ -31,12 +31,17 @@ async function desktopShell(page, testbed, extra = {}) {
       sessionStorage.setItem('__fakeKeychain', JSON.stringify(keychain));
       sessionStorage.setItem('__fakeLinks', JSON.stringify(queue));
     };
+    const emit = (event, payload) => {
+      for (const h of [...(listeners.get(event) ?? [])]) h({ event, payload });
+    };
     const shell = {
       calls: [],
+      online: true,
+      emit,
       receive(url) {
         queue.push(url);
         save();
-        for (const h of [...(listeners.get('wexly://deep-link') ?? [])]) h({ event: 'wexly://deep-link', payload: { url } });
+        emit('wexly://deep-link', { url });
       },
     };
     const commands = {
@@ -55,6 +60,7 @@ async function desktopShell(page, testbed, extra = {}) {
         return links;
       },
       open_url_external: () => null,
+      check_connectivity: () => shell.online,
     };
     window.__fakeShell = shell;
     Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
@@ -102,16 +108,29 @@ const DAMAGED_DATABASE = {
   'sql|close': null,
 };
 
-test('desktop: after signing in through a callback link, a reload of /sync stays on /sync without a second code exchange', async ({ page, baseURL }) => {
-  await desktopShell(page, baseURL, DAMAGED_DATABASE);
+/** Signs in from the login page through the system browser and the callback link the shell hands over. */
+async function signInDesktop(page, testbed) {
   await page.goto('/dashboard');
   await page.waitForURL(/\/login/);
   await page.getByTestId('login-button').click();
   await expect.poll(() => page.evaluate(() => window.__fakeShell.calls.filter((c) => c.cmd === 'open_url_external').length)).toBe(1);
   const opened = await page.evaluate(() => window.__fakeShell.calls.find((c) => c.cmd === 'open_url_external').args.url);
-  const link = await callbackLink(opened, baseURL, seededUsers()[0]);
+  const link = await callbackLink(opened, testbed, seededUsers()[0]);
   await page.evaluate((url) => window.__fakeShell.receive(url), link);
   await page.waitForURL('**/dashboard');
+}
+
+/** A navigation inside the app, as a link or the sidebar makes it: the page is not loaded again. */
+async function goInApp(page, path) {
+  await page.evaluate((to) => {
+    history.pushState({}, '', to);
+    dispatchEvent(new PopStateEvent('popstate', { state: {} }));
+  }, path);
+}
+
+test('desktop: after signing in through a callback link, a reload of /sync stays on /sync without a second code exchange', async ({ page, baseURL }) => {
+  await desktopShell(page, baseURL, DAMAGED_DATABASE);
+  await signInDesktop(page, baseURL);
   // A damaged local database: one notice, nothing written into the file, and the workspace works without it.
   await expect(page.getByTestId('toast')).toHaveCount(1);
   await expect(page.getByTestId('toast')).toContainText(/Offline copies are off|Copies hors ligne désactivées/);
@@ -131,4 +150,35 @@ test('desktop: after signing in through a callback link, a reload of /sync stays
   expect(new URL(page.url()).pathname).toBe('/sync');
   expect(visited.filter((p) => p === '/callback' || p === '/dashboard')).toEqual([]);
   expect(exchanges).toEqual([]);
+});
+
+test('desktop: a session that slept past its token life opens guarded pages with one refresh, and offline without any', async ({ page, baseURL }) => {
+  await page.clock.install();
+  await desktopShell(page, baseURL);
+  await signInDesktop(page, baseURL);
+  const refreshes = [];
+  page.on('request', (r) => {
+    if (r.url().endsWith('/oauth/token') && /grant_type=refresh_token/.test(r.postData() ?? '')) refreshes.push(r.url());
+  });
+
+  // Two hours of sleep: no timer ran, the access token ran out.
+  await page.clock.setSystemTime(Date.now() + 2 * 3_600_000);
+  await goInApp(page, '/sync');
+  await expect(page.getByTestId('sync-banner')).toBeVisible();
+  expect(new URL(page.url()).pathname).toBe('/sync');
+  expect(refreshes.length).toBeLessThanOrEqual(1);
+
+  // Asleep again, and woken without a connection: the session goes on in offline mode.
+  await page.evaluate(() => {
+    window.__fakeShell.online = false;
+    window.__fakeShell.emit('connectivity://changed', false);
+  });
+  await page.clock.setSystemTime(Date.now() + 6 * 3_600_000);
+  const before = refreshes.length;
+  await goInApp(page, '/dashboard');
+  await expect(page.getByTestId('workspace')).toBeVisible();
+  expect(new URL(page.url()).pathname).toBe('/dashboard');
+  await goInApp(page, '/sync');
+  await expect(page.getByTestId('sync-banner')).toHaveAttribute('data-kind', 'offline');
+  expect(refreshes.length).toBe(before);
 });
