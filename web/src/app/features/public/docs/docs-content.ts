@@ -1,3 +1,5 @@
+import { FEEDBACK_BASE_URL_VALUE } from '../../../config/build-settings';
+
 /** A picture under /docs/; `light` when it has a variant for the light theme. */
 export interface DocPicture {
   name: string;
@@ -342,5 +344,5 @@ export const REMOTE_TEXT = {
   },
 } as const;
 
-/** The feedback service's public roadmap board. */
-export const ROADMAP_URL = 'https://feedback.wexly.to/board/wexly';
+/** The feedback service's public roadmap board, at the configured feedback address. */
+export const ROADMAP_URL = `${FEEDBACK_BASE_URL_VALUE.replace(/\/+$/, '')}/board/wexly`;
