@@ -158,6 +158,8 @@ public:
 
     // Posts `fn` to the main thread. Fails only once the loop is gone.
     Status run_on_main(std::function<void()> fn);
+    // Runs `fn` on the main thread: at once when called there, else posted as run_on_main does.
+    Status on_main(std::function<void()> fn);
     bool on_main_thread() const;
     // Runs `fn` as one task on the pool.
     void spawn(std::function<void()> fn);

@@ -48,7 +48,6 @@ public:
     virtual Status set_title(const std::string& title) = 0;
     virtual Status maximize() = 0;
     virtual Status unmaximize() = 0;
-    virtual Status toggle_maximize() = 0;
     virtual Status start_dragging() = 0;
     virtual Status close() = 0;
     virtual bool is_visible() const = 0;

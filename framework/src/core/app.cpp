@@ -144,11 +144,10 @@ Status App::emit(const std::string& event, const json& payload) {
     for (auto& window : windows()) {
         if (!window->page_listens(event)) continue;
         std::weak_ptr<Window> weak = window;
-        auto deliver = [weak, message] {
+        Status st = on_main([weak, message] {
             if (auto w = weak.lock()) w->send_to_page(message);
-        };
-        if (on_main_thread()) deliver();
-        else if (Status st = run_on_main(deliver); !st.ok()) return st;
+        });
+        if (!st.ok()) return st;
     }
     return Status::success();
 }
@@ -172,11 +171,10 @@ Status App::emit_json_text(const std::string& event, std::string payload_text) {
         // The last window takes the text itself; any before it get a copy.
         bool last = i + 1 == listening.size();
         std::weak_ptr<Window> weak = listening[i];
-        auto deliver = [weak, event, text, last] {
+        Status st = on_main([weak, event, text, last] {
             if (auto w = weak.lock()) w->send_event_text_to_page(event, last ? std::move(*text) : *text);
-        };
-        if (on_main_thread()) deliver();
-        else if (Status st = run_on_main(deliver); !st.ok()) return st;
+        });
+        if (!st.ok()) return st;
     }
     return Status::success();
 }
@@ -196,6 +194,12 @@ void App::unlisten(std::uint64_t id) {
 Status App::run_on_main(std::function<void()> fn) {
     if (!loop_running_) return Status::failure("the event loop is not running");
     backend_->post(std::move(fn));
+    return Status::success();
+}
+
+Status App::on_main(std::function<void()> fn) {
+    if (!on_main_thread()) return run_on_main(std::move(fn));
+    fn();
     return Status::success();
 }
 
@@ -291,9 +295,7 @@ void App::invoke(Invocation inv, bool local_page) {
 }
 
 void App::deliver_run_event(const RunEvent& event) {
-    auto deliver = [this, event] { run_event(event); };
-    if (on_main_thread()) deliver();
-    else run_on_main(deliver);
+    (void)on_main([this, event] { run_event(event); });
 }
 
 }  // namespace framework

@@ -200,12 +200,9 @@ std::unique_ptr<Service> webview_part() {
     std::map<std::string, ServiceCommand> c;
     c["internal_toggle_devtools"] = window_action([](Window& w, const Invocation&) {
         std::weak_ptr<Window> weak = w.shared_from_this();
-        auto toggle = [weak] {
+        return w.app().on_main([weak] {
             if (auto window = weak.lock()) window->backend().toggle_devtools();
-        };
-        if (w.app().on_main_thread()) toggle();
-        else return w.app().run_on_main(toggle);
-        return Status::success();
+        });
     });
     return std::make_unique<NamedPart>("webview", std::move(c));
 }

@@ -36,7 +36,9 @@ Status Window::set_title(const std::string& title) {
 }
 Status Window::maximize() { return on_main([](WindowBackend& b) { return b.maximize(); }); }
 Status Window::unmaximize() { return on_main([](WindowBackend& b) { return b.unmaximize(); }); }
-Status Window::toggle_maximize() { return on_main([](WindowBackend& b) { return b.toggle_maximize(); }); }
+Status Window::toggle_maximize() {
+    return on_main([](WindowBackend& b) { return b.is_maximized() ? b.unmaximize() : b.maximize(); });
+}
 Status Window::start_dragging() { return on_main([](WindowBackend& b) { return b.start_dragging(); }); }
 Status Window::close() { return on_main([](WindowBackend& b) { return b.close(); }); }
 

@@ -67,7 +67,6 @@ public:
     Status set_title(const std::string& title) override;
     Status maximize() override;
     Status unmaximize() override;
-    Status toggle_maximize() override;
     Status start_dragging() override;
     Status close() override;
     bool is_visible() const override;

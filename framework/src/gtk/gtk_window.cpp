@@ -320,10 +320,8 @@ void GtkWebWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* 
             webkit_script_message_reply_unref(reply);
             g_object_unref(context);
         };
-        if (app->on_main_thread()) finish();
-        else if (!app->run_on_main(finish).ok()) {
-            // The loop is gone; the page is going away with it.
-        }
+        // When the loop is gone, the page is going away with it.
+        (void)app->on_main(finish);
     };
     app_.handle_page_message(label_, page_uri, message, respond);
 }
@@ -389,12 +387,6 @@ Status GtkWebWindow::maximize() {
 Status GtkWebWindow::unmaximize() {
     if (auto st = alive(); !st.ok()) return st;
     gtk_window_unmaximize(window_);
-    return {};
-}
-Status GtkWebWindow::toggle_maximize() {
-    if (auto st = alive(); !st.ok()) return st;
-    if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
-    else gtk_window_maximize(window_);
     return {};
 }
 Status GtkWebWindow::start_dragging() {

@@ -50,7 +50,6 @@ Status HeadlessWindow::set_title(const std::string& title) {
 }
 Status HeadlessWindow::maximize() { maximized = true; operations.push_back("maximize"); return {}; }
 Status HeadlessWindow::unmaximize() { maximized = false; operations.push_back("unmaximize"); return {}; }
-Status HeadlessWindow::toggle_maximize() { maximized = !maximized; operations.push_back("toggle_maximize"); return {}; }
 Status HeadlessWindow::start_dragging() { operations.push_back("start_dragging"); return {}; }
 Status HeadlessWindow::close() { closed = true; visible = false; operations.push_back("close"); return {}; }
 

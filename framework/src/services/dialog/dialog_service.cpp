@@ -39,12 +39,6 @@ void ScriptedDialogs::save(const SaveDialogOptions& options, std::function<void(
 
 namespace {
 
-// Runs `fn` on the main thread (at once when already there).
-void on_main(App& app, std::function<void()> fn) {
-    if (app.on_main_thread()) fn();
-    else (void)app.run_on_main(std::move(fn));
-}
-
 bool read_text(const json& obj, const char* key, std::string& out, const std::string& command, std::string& error) {
     if (!obj.contains(key) || obj[key].is_null()) return true;
     if (!obj[key].is_string()) {
@@ -125,7 +119,7 @@ void DialogService::start(App& app, const json&) {
 
 void DialogService::message(App& app, MessageDialogOptions options, std::function<void()> done) {
     auto presenter = presenter_;
-    on_main(app, [presenter, options = std::move(options), done = std::move(done)] {
+    (void)app.on_main([presenter, options = std::move(options), done = std::move(done)] {
         presenter->message(options, [done] {
             if (done) done();
         });
@@ -135,7 +129,7 @@ void DialogService::message(App& app, MessageDialogOptions options, std::functio
 void DialogService::save(App& app, SaveDialogOptions options, std::function<void(PickedPath)> done) {
     auto presenter = presenter_;
     App* a = &app;
-    on_main(app, [presenter, a, options = std::move(options), done = std::move(done)] {
+    (void)app.on_main([presenter, a, options = std::move(options), done = std::move(done)] {
         presenter->save(options, [a, done](PickedPath path) {
             // Writing beyond the application folders is allowed only to what the user picked here.
             if (path) a->fs_grants().grant(*path);
@@ -164,7 +158,7 @@ std::map<std::string, ServiceCommand> DialogService::commands() {
         auto options = parse_open_options(inv.args, error);
         if (!options) return inv.respond(Result::err(error));
         auto respond = inv.respond;
-        on_main(app, [&app, options = std::move(*options), respond] {
+        (void)app.on_main([&app, options = std::move(*options), respond] {
             FileDialogPlatform* panels = app.file_dialogs();
             if (!panels) return respond(Result::err("dialog|open is not available on this platform"));
             bool multiple = options.multiple;
