@@ -1,7 +1,7 @@
 import { createRequire } from 'node:module';
 import { mkdirSync } from 'node:fs';
 
-import { DESKTOP_ANSWERS, expect, presetStorage, signInBrowser, test } from './fixtures.mjs';
+import { expect, presetStorage, signInBrowser, test } from './fixtures.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -57,13 +57,6 @@ test.describe('landing page', () => {
     await page.goto('/');
     await page.getByRole('link', { name: /Go to the app|Ouvrir l'app/ }).click();
     await page.waitForURL('**/dashboard');
-  });
-
-  test('inside the desktop shell a signed-out start goes to the sign-in, never to the landing page', async ({ page, desktop }) => {
-    await desktop(DESKTOP_ANSWERS);
-    await page.goto('/');
-    await page.waitForURL('**/login**');
-    await expect(page.getByTestId('hero-signup')).toHaveCount(0);
   });
 
   test('the gallery tabs switch pictures, and a non-Mac visitor sees the Apple Silicon line', async ({ browser, baseURL }) => {

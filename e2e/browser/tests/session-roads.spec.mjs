@@ -182,3 +182,14 @@ test('desktop: a session that slept past its token life opens guarded pages with
   await expect(page.getByTestId('sync-banner')).toHaveAttribute('data-kind', 'offline');
   expect(refreshes.length).toBe(before);
 });
+
+test('desktop: the start page goes to the sign-in when signed out and to the dashboard once signed in', async ({ page, baseURL }) => {
+  await desktopShell(page, baseURL);
+  await page.goto('/');
+  await page.waitForURL(/\/login/);
+  await expect(page.getByTestId('hero-signup')).toHaveCount(0);
+  await signInDesktop(page, baseURL);
+  await page.goto('/');
+  await page.waitForURL('**/dashboard');
+  await expect(page.getByTestId('hero-signup')).toHaveCount(0);
+});
