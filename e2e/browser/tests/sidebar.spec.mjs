@@ -237,6 +237,35 @@ test.describe('sidebar', () => {
     await expect(page.getByTestId('note-row')).toHaveCount(figures.readState.unread + figures.readState.skimmed);
   });
 
+  test('account menu entries reach their screens', async ({ page, context }) => {
+    await signIn(page);
+    const open = async (id) => {
+      await sidebar(page).getByTestId('account-button').click();
+      await page.getByTestId(id).click();
+    };
+    await open('menu-shortcuts');
+    await expect(page.getByTestId('shortcuts-dialog')).toBeVisible();
+    await page.keyboard.press('Escape');
+    await open('menu-settings');
+    await expect(page.getByTestId('preferences-panel')).toBeVisible();
+    await page.keyboard.press('Escape');
+    await open('menu-api-tokens');
+    await expect(page.getByRole('dialog').filter({ hasText: 'API Tokens' })).toBeVisible();
+    await page.keyboard.press('Escape');
+    await page.mouse.click(5, 5);
+    const docs = context.waitForEvent('page');
+    await open('menu-docs');
+    await expect.poll(async () => new URL((await docs).url()).pathname).toBe('/docs');
+    await open('menu-mac-app');
+    await page.waitForURL('**/download');
+
+    // From another page, the shortcuts entry opens the workspace with its dialog.
+    await page.goto('/analytics');
+    await open('menu-shortcuts');
+    await page.waitForURL('**/dashboard');
+    await expect(page.getByTestId('shortcuts-dialog')).toBeVisible();
+  });
+
   test('screens in light and dark, English and French, wide and narrow', async ({ page }) => {
     const looks = [
       { theme: 'light', locale: 'en', width: 1280, height: 800 },
@@ -266,6 +295,11 @@ test.describe('sidebar', () => {
         await sidebar(page).getByTestId('add-project').click();
         await page.screenshot({ path: `${SHOTS}/sidebar-project-dialog-${name}.png` });
         await page.keyboard.press('Escape');
+        await projectRow(page, 'Roadmap').getByTestId('project-name').click();
+        await page.waitForURL('**/dashboard');
+        await expect(page.getByTestId('list-title')).toHaveText('Roadmap');
+        await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity));
+        await page.screenshot({ path: `${SHOTS}/sidebar-workspace-${name}.png` });
       } else {
         await expect(page.getByTestId('card-unread')).toBeVisible();
         await page.screenshot({ path: `${SHOTS}/sidebar-analytics-${name}.png`, fullPage: false });

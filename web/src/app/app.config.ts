@@ -27,6 +27,7 @@ import {
   SUPPORT_EMAIL,
 } from './config/build-settings';
 import { SERVICE_CONFIG_VALUE } from './config/service-config';
+import { provideHlmSidebarConfig } from './features/sidebar/sidebar-config';
 import { I18n } from './i18n/i18n';
 import { CapDeepLink, DeepLink } from './native/deep-link.service';
 import { FeedbackWidget } from './features/help/feedback-widget';
@@ -115,6 +116,7 @@ export const appConfig: ApplicationConfig = {
         mobileBreakpoint: '768px',
       } satisfies SidebarConfig,
     },
+    provideHlmSidebarConfig({ sidebarWidth: '16rem', sidebarWidthMobile: '18rem', sidebarWidthIcon: '3rem', sidebarKeyboardShortcut: 'b', mobileBreakpoint: '768px' }),
     // Start-up waits for the language, and for nothing else.
     provideAppInitializer(() => inject(I18n).init()),
     provideAppInitializer(() => {

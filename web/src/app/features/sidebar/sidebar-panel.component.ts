@@ -306,7 +306,7 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
         }
       </div>
       <hr data-slot="separator" class="my-1 border-t" />
-      <button type="button" data-slot="item" data-variant="destructive" data-testid="menu-sign-out" [class]="menuRow" (click)="menu(signOut)"><ui-icon name="sbSignOut" [size]="15" />Se déconnecter</button>
+      <button type="button" data-slot="item" data-variant="destructive" data-testid="menu-sign-out" [class]="menuRow + ' text-destructive'" (click)="menu(signOut)"><ui-icon name="sbSignOut" [size]="15" />Se déconnecter</button>
     </ng-template>
 
     <app-context-menu [items]="menuItems()" />

@@ -87,7 +87,7 @@ export const KEYBOARD_SHORTCUTS_SCREEN = new InjectionToken<ScreenOpener>('KEYBO
   providedIn: 'root',
   factory: () => {
     const router = inject(Router);
-    const ask = () => document.dispatchEvent(new KeyboardEvent('keydown', { key: '?', shiftKey: true, bubbles: true }));
+    const ask = () => document.body.dispatchEvent(new KeyboardEvent('keydown', { key: '?', shiftKey: true, bubbles: true }));
     return {
       open: () => {
         if (!needsWorkspaceNavigation(router.url)) {
