@@ -5,6 +5,7 @@ import { expect, signInBrowser, test } from './fixtures.mjs';
 const SHOTS = process.env.WEXLY_SCREENSHOTS ?? '../artifacts/browser';
 mkdirSync(SHOTS, { recursive: true });
 
+const sidebarView = (page, view) => page.locator(`[data-testid="sidebar"] [data-view="${view}"]`);
 const rows = (page) => page.getByTestId('note-row');
 const row = (page, title) => rows(page).filter({ has: page.getByTestId('note-title').getByText(title, { exact: true }) });
 
@@ -59,7 +60,7 @@ test.describe('notes workspace', () => {
 
   test('sign in, write notes, select, move, pin, trash, restore and delete for good', async ({ page }) => {
     await start(page);
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await sidebarView(page, 'all').click();
     await expect(page.getByTestId('list-title')).toHaveText('All Notes');
     await expect(rows(page).first()).toBeVisible();
 
@@ -95,18 +96,20 @@ test.describe('notes workspace', () => {
       await fetch('/api/folders', { method: 'POST', headers, body: JSON.stringify({ projectId: project.id, name: 'Plans' }) });
     });
     await page.reload();
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await sidebarView(page, 'all').click();
     await row(page, 'Quarterly plan').click();
     await row(page, 'Trip ideas').click({ modifiers: ['Control'] });
     await page.getByTestId('batch-move').click();
     await page.getByTestId('move-picker').getByRole('button', { name: 'Plans' }).click();
     await expect(page.getByText('2 notes moved')).toBeVisible();
-    await page.getByTestId('sidebar').getByRole('button', { name: 'Plans' }).click();
+    const work = page.getByTestId('sidebar-project').filter({ hasText: 'Work' });
+    if ((await work.getAttribute('aria-expanded')) !== 'true') await work.locator('ui-icon').first().click();
+    await page.getByTestId('sidebar-folder').filter({ hasText: 'Plans' }).click();
     await expect(page.getByTestId('list-title')).toHaveText('Plans');
     await expect(rows(page)).toHaveCount(2);
 
     // Backspace asks, then sends the selection to the trash in one batch.
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await sidebarView(page, 'all').click();
     await row(page, 'Reading list').click();
     await row(page, 'Trip ideas').click({ modifiers: ['Control'] });
     const batch = page.waitForRequest((r) => r.url().endsWith('/api/notes/batch-delete') && r.method() === 'POST');
@@ -118,7 +121,7 @@ test.describe('notes workspace', () => {
     await expect(row(page, 'Reading list')).toHaveCount(0);
 
     // The trash offers restore and delete-for-good, not another trip to the trash.
-    await page.getByTestId('sidebar').getByRole('button', { name: 'Trash' }).click();
+    await sidebarView(page, 'trash').click();
     await expect(rows(page)).toHaveCount(2);
     await row(page, 'Reading list').click({ button: 'right' });
     const menu = page.getByTestId('context-menu');
@@ -131,14 +134,14 @@ test.describe('notes workspace', () => {
     await page.getByTestId('confirm-ok').click();
     await expect(page.getByTestId('list-empty')).toContainText('Trash is empty');
 
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await sidebarView(page, 'all').click();
     await expect(row(page, 'Reading list')).toHaveCount(1);
     await expect(row(page, 'Trip ideas')).toHaveCount(0);
   });
 
   test('screens: wide and narrow, light and dark, English and French', async ({ page }) => {
     await start(page);
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await sidebarView(page, 'all').click();
     await expect(row(page, 'Reading list')).toHaveCount(1);
     await row(page, 'Quarterly plan').click();
     await page.getByTestId('open-info').click();
@@ -175,6 +178,24 @@ test.describe('notes workspace', () => {
     await expect(page.getByTestId('new-note-fab')).toBeVisible();
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-list.png` });
+    // A swipe to the left shows the row's actions.
+    await row(page, 'Quarterly plan').evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const at = (x) => [new Touch({ identifier: 1, target: el, clientX: x, clientY: box.top + 20 })];
+      el.dispatchEvent(new TouchEvent('touchstart', { bubbles: true, touches: at(box.right - 20), changedTouches: at(box.right - 20) }));
+      for (const x of [box.right - 60, box.right - 140, box.right - 240]) {
+        el.dispatchEvent(new TouchEvent('touchmove', { bubbles: true, touches: at(x), changedTouches: at(x) }));
+      }
+      el.dispatchEvent(new TouchEvent('touchend', { bubbles: true, touches: [], changedTouches: at(box.right - 240) }));
+    });
+    const actions = page.getByTestId('swipe-actions');
+    await expect(actions.getByRole('button')).toHaveText(['Plus', 'Désépingler', 'Supprimer']);
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-swipe.png` });
+    await actions.getByRole('button', { name: 'Désépingler' }).click();
+    await expect(actions).toHaveCount(0);
+    await expect(row(page, 'Quarterly plan').getByTestId('pin-mark')).toHaveCount(0);
+
     await row(page, 'Reading list').click();
     await expect(page.getByTestId('note-title-input')).toHaveValue('Reading list');
     await settle(page);
@@ -191,7 +212,7 @@ test.describe('notes workspace', () => {
 
   test('file drops, column widths, a note that cannot be opened, and edits made offline', async ({ page, context }) => {
     await start(page);
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await sidebarView(page, 'all').click();
     await expect(rows(page).first()).toBeVisible();
 
     const imports = [];
@@ -232,7 +253,7 @@ test.describe('notes workspace', () => {
     await expect(page.getByTestId('workspace')).toBeVisible();
 
     // Offline, the list still shows the notes kept on the device and edits wait in the outbox.
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await sidebarView(page, 'all').click();
     await row(page, 'Reading list').click();
     await context.setOffline(true);
     await page.evaluate(() => window.dispatchEvent(new Event('offline')));
@@ -240,8 +261,8 @@ test.describe('notes workspace', () => {
     await page.keyboard.press('End');
     await page.keyboard.type(' And a few for spring.');
     await expect(page.getByTestId('sync-pill')).toHaveText('1', { timeout: 15_000 });
-    await page.getByTestId('sidebar').getByRole('button', { name: 'Inbox' }).click();
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await sidebarView(page, 'inbox').click();
+    await sidebarView(page, 'all').click();
     await expect(row(page, 'Reading list')).toHaveCount(1);
     await page.screenshot({ path: `${SHOTS}/workspace-wide-light-offline.png` });
     await context.setOffline(false);

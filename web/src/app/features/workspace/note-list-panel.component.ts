@@ -35,6 +35,7 @@ const LONG_PRESS_SLOP = 10;
 const PULL_THRESHOLD = 60;
 const PULL_SLOT = 56;
 const PULL_ANIMATION_MS = 260;
+const SWIPE_WIDTH = 192;
 
 const TABS: readonly { filter: NoteFilter; label: string }[] = [
   { filter: 'all', label: 'app.noteList.filterAll' },
@@ -241,9 +242,22 @@ interface Row {
         >
           <div
             *cdkVirtualFor="let row of rows(); trackBy: trackRow"
-            class="w-full px-2 py-0.5"
+            class="relative w-full overflow-hidden px-2 py-0.5"
             [style.height.px]="rowHeight"
           >
+            @if (swipe()?.id === row.note.id) {
+              <div class="absolute inset-y-0.5 right-2 flex overflow-hidden rounded-lg" [style.width.px]="swipeWidth" data-testid="swipe-actions">
+                <button type="button" class="flex flex-1 flex-col items-center justify-center gap-1 bg-muted text-[11px] font-medium" (click)="swipeMore($event, row.note)">
+                  <ui-icon name="dotsThree" [size]="18" />{{ t('app.noteList.swipeMore') }}
+                </button>
+                <button *appCan="'wexly:notes.update'" type="button" class="flex flex-1 flex-col items-center justify-center gap-1 bg-amber-500 text-[11px] font-medium text-white" (click)="swipePin(row.note)">
+                  <ui-icon [name]="row.note.isPinned ? 'pinOff' : 'pin'" [size]="18" />{{ t(row.note.isPinned ? 'app.noteList.swipeUnpin' : 'app.noteList.swipePin') }}
+                </button>
+                <button *appCan="'wexly:notes.delete'" type="button" class="flex flex-1 flex-col items-center justify-center gap-1 bg-destructive text-[11px] font-medium text-white" (click)="swipeDelete(row.note)">
+                  <ui-icon name="trash" [size]="18" />{{ t('app.noteList.swipeDelete') }}
+                </button>
+              </div>
+            }
             <div
               role="option"
               data-testid="note-row"
@@ -252,6 +266,8 @@ interface Row {
               [attr.aria-current]="row.note.id === notes.currentNoteId() ? 'true' : null"
               class="group relative flex h-full min-w-0 cursor-pointer select-none flex-col justify-center gap-0.5 rounded-lg px-3 outline-none transition-colors focus-visible:ring-2 focus-visible:ring-ring/50"
               [class]="rowClass(row.note.id)"
+              [style.transform]="swipe()?.id === row.note.id ? 'translateX(' + swipe()!.x + 'px)' : null"
+              [class.transition-transform]="!swipeDragging()"
               [attr.draggable]="!mobile()"
               tabindex="0"
               (click)="rowClick($event, row.note)"
@@ -468,7 +484,20 @@ export class NoteListPanel {
 
   private fileDrags = 0;
   private longPressTimer: ReturnType<typeof setTimeout> | null = null;
-  private touchOrigin: { x: number; y: number; note: NoteSummary | null; pulling: boolean; armed: boolean } | null = null;
+  private touchOrigin: {
+    x: number;
+    y: number;
+    note: NoteSummary | null;
+    pulling: boolean;
+    armed: boolean;
+    axis?: 'x' | 'y';
+  } | null = null;
+  protected readonly swipeWidth = SWIPE_WIDTH;
+  /** The row slid open (or being slid) to show its actions, and how far. */
+  protected readonly swipe = signal<{ id: string; x: number } | null>(null);
+  protected readonly swipeDragging = signal(false);
+  /** A swipe that ends over a row may be followed by a click; it must not open the note. */
+  private swallowClickUntil = 0;
   private longPressFired = false;
   private readonly desktop = isDesktopRuntime();
 
@@ -498,6 +527,8 @@ export class NoteListPanel {
     const selected = this.selectedSet().has(id);
     const current = id === this.notes.currentNoteId();
     let cls = selected ? 'bg-primary/10 ring-2 ring-inset ring-primary/60' : current ? 'bg-accent' : 'hover:bg-accent/60';
+    // Rows slide over their swipe actions, so they must hide them while at rest.
+    if (this.mobile() && !selected && !current) cls += ' bg-background';
     if (this.draggingSet().has(id)) cls += ' opacity-40';
     return cls;
   }
@@ -579,8 +610,13 @@ export class NoteListPanel {
   }
 
   protected rowClick(event: MouseEvent, note: NoteSummary): void {
-    if (this.longPressFired) {
+    if (this.longPressFired || performance.now() < this.swallowClickUntil) {
       this.longPressFired = false;
+      this.swallowClickUntil = 0;
+      return;
+    }
+    if (this.swipe()) {
+      this.swipe.set(null);
       return;
     }
     if (event.metaKey || event.ctrlKey) this.notes.toggleNoteSelection(note.id);
@@ -667,7 +703,19 @@ export class NoteListPanel {
     const o = this.touchOrigin;
     const t = event.touches[0];
     if (!o || !t) return;
-    if (event.touches.length > 1 || Math.hypot(t.clientX - o.x, t.clientY - o.y) > LONG_PRESS_SLOP) this.clearLongPress();
+    const dx = t.clientX - o.x;
+    const dy = t.clientY - o.y;
+    if (event.touches.length > 1 || Math.hypot(dx, dy) > LONG_PRESS_SLOP) this.clearLongPress();
+    if (o.note && this.mobile() && !o.axis && Math.hypot(dx, dy) > LONG_PRESS_SLOP) o.axis = Math.abs(dx) > Math.abs(dy) ? 'x' : 'y';
+    if (o.axis === 'x' && o.note) {
+      o.pulling = false;
+      this.ptrOffset.set(0);
+      const open = this.swipe();
+      const base = open?.id === o.note.id && open.x <= -SWIPE_WIDTH ? -SWIPE_WIDTH : 0;
+      this.swipeDragging.set(true);
+      this.swipe.set({ id: o.note.id, x: Math.max(-SWIPE_WIDTH, Math.min(0, base + dx)) });
+      return;
+    }
     if (!o.pulling) return;
     const scroller = event.currentTarget as HTMLElement;
     if (scroller.scrollTop > 0) {
@@ -687,6 +735,13 @@ export class NoteListPanel {
     this.clearLongPress();
     const o = this.touchOrigin;
     this.touchOrigin = null;
+    if (o?.axis === 'x') {
+      this.swipeDragging.set(false);
+      const s = this.swipe();
+      this.swipe.set(s && s.x < -SWIPE_WIDTH / 2 ? { id: s.id, x: -SWIPE_WIDTH } : null);
+      this.swallowClickUntil = performance.now() + 400;
+      return;
+    }
     if (!o?.pulling) return;
     const offset = this.ptrOffset();
     this.ptrAnimating.set(true);
@@ -747,6 +802,25 @@ export class NoteListPanel {
       default:
         return;
     }
+  }
+
+  protected swipeMore(event: MouseEvent, note: NoteSummary): void {
+    event.stopPropagation();
+    const { clientX: x, clientY: y } = event;
+    this.swipe.set(null);
+    setTimeout(() => this.openMenu(new MouseEvent('contextmenu', { clientX: x, clientY: y }), note), 0);
+  }
+
+  protected swipePin(note: NoteSummary): void {
+    void this.haptics.medium();
+    this.swipe.set(null);
+    void this.notes.togglePin(note.id);
+  }
+
+  protected async swipeDelete(note: NoteSummary): Promise<void> {
+    void this.haptics.warning();
+    this.swipe.set(null);
+    await this.deletion.trashMany([note.id], true);
   }
 
   // ---- dragging notes out, dropping files in ---------------------------------------------------
