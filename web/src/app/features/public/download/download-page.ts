@@ -65,6 +65,11 @@ export class DownloadPage {
     return this.i18n.t(key);
   }
 
+  /** The teaser's product line; the catalogue has no key for it. */
+  protected onTheWeb(): string {
+    return this.i18n.locale() === 'fr' ? 'Wexly sur le web' : 'Wexly on the web';
+  }
+
   protected typed(event: Event): void {
     this.email.set((event.target as HTMLInputElement).value);
   }

@@ -30,24 +30,24 @@ export function probeUrl(pathAndQuery: string): string {
   return `${BFF_LOGIN}?prompt=none&returnTo=${encodeURIComponent(pathAndQuery)}`;
 }
 
+/** A gallery tab's pictures; its label, title, description and alternative text come from gallery.tabN… keys. */
 export interface GalleryTab {
   dark: string;
   light: string;
-  alt: string;
 }
 
 export const GALLERY_TABS: readonly GalleryTab[] = [
-  { dark: 'hero-dark', light: 'hero-light', alt: 'Rich editor' },
-  { dark: 'code-blocks', light: 'code-blocks-light', alt: 'Code blocks' },
-  { dark: 'focus-mode', light: 'focus-mode-light', alt: 'Focus mode' },
-  { dark: 'tasks-journal', light: 'tasks-journal-light', alt: 'Task lists' },
-  { dark: 'slash-commands', light: 'slash-commands-light', alt: 'Slash commands' },
-  { dark: 'preferences', light: 'preferences-light', alt: 'Themes' },
-  { dark: 'version-history', light: 'version-history-light', alt: 'Version History' },
-  { dark: 'team-permissions', light: 'team-permissions-light', alt: 'Team Permissions' },
-  { dark: 'shared-with-me', light: 'shared-with-me-light', alt: 'Shared Notes' },
-  { dark: 'viewer-access', light: 'viewer-access-light', alt: 'Viewer Access' },
-  { dark: 'charts-dark', light: 'charts-light', alt: 'Charts & Diagrams' },
+  { dark: 'hero-dark', light: 'hero-light' },
+  { dark: 'code-blocks', light: 'code-blocks-light' },
+  { dark: 'focus-mode', light: 'focus-mode-light' },
+  { dark: 'tasks-journal', light: 'tasks-journal-light' },
+  { dark: 'slash-commands', light: 'slash-commands-light' },
+  { dark: 'preferences', light: 'preferences-light' },
+  { dark: 'version-history', light: 'version-history-light' },
+  { dark: 'team-permissions', light: 'team-permissions-light' },
+  { dark: 'shared-with-me', light: 'shared-with-me-light' },
+  { dark: 'viewer-access', light: 'viewer-access-light' },
+  { dark: 'charts-dark', light: 'charts-light' },
 ];
 
 export const LANDING_SHORTCUTS = [
@@ -125,6 +125,13 @@ export class LandingPage {
 
   protected setLocale(locale: 'fr' | 'en'): void {
     this.i18n.setLocale(locale);
+  }
+
+  /** The theme button's name; the catalogue has no key for it. */
+  protected themeButtonLabel(): string {
+    const toLight = this.galleryTheme() === 'dark';
+    if (this.locale() === 'fr') return toLight ? 'Passer en mode clair' : 'Passer en mode sombre';
+    return toLight ? 'Switch to light mode' : 'Switch to dark mode';
   }
 
   protected toggleGalleryTheme(): void {
