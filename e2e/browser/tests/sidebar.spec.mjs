@@ -237,6 +237,39 @@ test.describe('sidebar', () => {
     await expect(page.getByTestId('note-row')).toHaveCount(figures.readState.unread + figures.readState.skimmed);
   });
 
+  test('analytics: a refused request leaves the header only; durations and trends from the answer', async ({ page, request }) => {
+    await signIn(page);
+    await hook(request, '/__testbed/faults', { path: '/api/notes/analytics', status: 500 });
+    await page.goto('/analytics');
+    await expect(page.getByRole('heading', { name: 'Knowledge Analytics' })).toBeVisible();
+    await expect(page.getByTestId('analytics-loading')).toHaveCount(0);
+    await expect(page.getByTestId('card-unread')).toHaveCount(0);
+
+    await page.route('**/api/notes/analytics', (route) =>
+      route.fulfill({
+        json: {
+          readState: { unread: 0, skimmed: 0, read: 0, total: 0 },
+          origins: { zapier: 2, manual: 5 },
+          activity: { thisWeek: 3, lastWeek: 5 },
+          agentBacklog: 0,
+          neverOpened: 0,
+          compiledTruths: 0,
+          engagement: { avgTimePerNoteMs: 59_499, totalReadingTimeMs: 3_725_000, notesReadThisWeek: 0 },
+          recentlyRevisited: [],
+        },
+      }),
+    );
+    await page.reload();
+    await expect(page.getByTestId('card-percent')).toHaveText(['0%', '0%', '0%']);
+    await expect(page.getByTestId('origin-label')).toHaveText(['Manual', 'zapier']);
+    await expect(page.locator('[data-origin="zapier"] [data-testid="origin-bar"]')).toHaveCSS('background-color', 'rgb(107, 107, 107)');
+    await expect(page.getByTestId('week-trend')).toHaveText('-2');
+    await expect(page.getByTestId('week-trend')).toHaveAttribute('data-trend', 'down');
+    await expect(page.getByTestId('figure-avg-time')).toContainText('59s');
+    await expect(page.getByTestId('figure-total-time')).toContainText('1h 2m');
+    await expect(page.getByTestId('shared-projects')).toHaveCount(0);
+  });
+
   test('account menu entries reach their screens', async ({ page, context }) => {
     await signIn(page);
     const open = async (id) => {
@@ -288,6 +321,18 @@ test.describe('sidebar', () => {
         await sidebar(page).getByTestId('account-button').click();
         await expect(page.getByTestId('account-menu')).toBeVisible();
         await page.screenshot({ path: `${SHOTS}/sidebar-account-menu-${name}.png` });
+        await page.getByTestId('menu-notifications').click();
+        await expect(page.getByTestId('notification-center')).toBeVisible();
+        await page.screenshot({ path: `${SHOTS}/sidebar-notifications-${name}.png` });
+        await page.keyboard.press('Escape');
+        await sidebar(page).getByTestId('account-button').click();
+        await page.getByTestId('menu-api-tokens').click();
+        await page.screenshot({ path: `${SHOTS}/sidebar-interim-${name}.png` });
+        await page.keyboard.press('Escape');
+        await page.mouse.click(640, 10);
+        await sidebar(page).getByTestId('open-app-launcher').click();
+        await expect(page.getByTestId('sidebar-launcher')).toBeVisible();
+        await page.screenshot({ path: `${SHOTS}/sidebar-launcher-${name}.png` });
         await page.keyboard.press('Escape');
         await projectRow(page, 'Roadmap').click({ button: 'right' });
         await page.screenshot({ path: `${SHOTS}/sidebar-context-menu-${name}.png` });

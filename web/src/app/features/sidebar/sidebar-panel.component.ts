@@ -646,6 +646,7 @@ export class SidebarPanel {
 
   protected closePopovers(event: Event | null): void {
     if (event && (event as MouseEvent).button !== undefined && (event as MouseEvent).button !== 0) return;
+    if (!event) this.interim.close();
     this.accountOpen.set(false);
     this.launcherOpen.set(false);
   }
