@@ -34,7 +34,7 @@ struct Capability {
 };
 
 // Paths the save dialog returned in this process. A write beyond the application directories is
-// allowed only to one of these. Safe from any thread.
+// allowed only to one of these. Safe from any thread. (The scope rules are in services/fs.hpp.)
 class FsGrants {
 public:
     void grant(const std::filesystem::path& path);
@@ -50,13 +50,5 @@ struct AppDirs {
     std::filesystem::path config, data, local_data, cache, log;
     static AppDirs for_identifier(const std::string& identifier);
 };
-
-// Expands "$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG" at the start of a pattern.
-std::string expand_scope_pattern(const std::string& pattern, const AppDirs& dirs);
-
-// Lexically normalises an absolute path ("a/./b/../c" → "a/c"); empty for relative paths.
-std::filesystem::path normalize_absolute(const std::filesystem::path& path);
-
-bool scope_matches(const std::string& pattern, const std::filesystem::path& normalized);
 
 }  // namespace framework

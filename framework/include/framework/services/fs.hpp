@@ -10,6 +10,14 @@
 
 namespace framework {
 
+// Expands "$APPCONFIG", "$APPDATA", "$APPLOCALDATA", "$APPCACHE", "$APPLOG" at the start of a pattern.
+std::string expand_scope_pattern(const std::string& pattern, const AppDirs& dirs);
+
+// Lexically normalises an absolute path ("a/./b/../c" → "a/c"); empty for relative paths.
+std::filesystem::path normalize_absolute(const std::filesystem::path& path);
+
+bool scope_matches(const std::string& pattern, const std::filesystem::path& normalized);
+
 // Null when `command` may touch `path`, else the refusal text. Pure apart from the grant look-up.
 std::optional<std::string> check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
                                           const std::string& command, const std::filesystem::path& path);

@@ -4,6 +4,62 @@ namespace framework {
 
 namespace fs = std::filesystem;
 
+void FsGrants::grant(const std::filesystem::path& path) {
+    auto n = normalize_absolute(path);
+    if (n.empty()) return;
+    std::lock_guard lock(mutex_);
+    paths_.insert(n.string());
+}
+
+bool FsGrants::granted(const std::filesystem::path& path) const {
+    auto n = normalize_absolute(path);
+    if (n.empty()) return false;
+    std::lock_guard lock(mutex_);
+    return paths_.count(n.string()) > 0;
+}
+
+std::string expand_scope_pattern(const std::string& pattern, const AppDirs& dirs) {
+    static const std::pair<const char*, std::filesystem::path AppDirs::*> vars[] = {
+        {"$APPLOCALDATA", &AppDirs::local_data}, {"$APPCONFIG", &AppDirs::config}, {"$APPDATA", &AppDirs::data},
+        {"$APPCACHE", &AppDirs::cache},          {"$APPLOG", &AppDirs::log},
+    };
+    for (const auto& [name, member] : vars) {
+        std::string_view n(name);
+        if (pattern.compare(0, n.size(), n) == 0 &&
+            (pattern.size() == n.size() || pattern[n.size()] == '/'))
+            return (dirs.*member).string() + pattern.substr(n.size());
+    }
+    return pattern;
+}
+
+std::filesystem::path normalize_absolute(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return {};
+    auto n = path.lexically_normal();
+    auto s = n.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+bool scope_matches(const std::string& pattern, const std::filesystem::path& normalized) {
+    if (normalized.empty()) return false;
+    const std::string path = normalized.string();
+    if (pattern == "**") return true;
+    auto ends_with = [&](std::string_view suffix) {
+        return pattern.size() >= suffix.size() && pattern.compare(pattern.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (ends_with("/**")) {
+        std::string base = normalize_absolute(pattern.substr(0, pattern.size() - 3)).string();
+        if (base.empty()) return false;
+        return path == base || path.rfind(base + "/", 0) == 0;
+    }
+    if (ends_with("/*")) {
+        std::string base = normalize_absolute(pattern.substr(0, pattern.size() - 2)).string();
+        if (base.empty()) return false;
+        return normalized.parent_path().string() == base;
+    }
+    return normalize_absolute(pattern).string() == path;
+}
+
 namespace {
 
 bool matches_any(const std::vector<ScopeEntry>& entries, const AppDirs& dirs, const fs::path& path) {
