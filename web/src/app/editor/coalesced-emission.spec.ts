@@ -59,12 +59,15 @@ describe('coalesced emission', () => {
     expect(runs).toBe(2);
   });
 
-  it('a note known to be large waits for a pause from its first run, never longer than the cap', () => {
+  it('a note known to be large waits for the longest pause from its first run', () => {
     const e = emission(true);
     e.schedule();
     nextFrame();
+    vi.advanceTimersByTime(MAX_PAUSE_MS - 1);
+    e.schedule();
+    vi.advanceTimersByTime(MAX_PAUSE_MS - 1);
     expect(runs).toBe(0);
-    vi.advanceTimersByTime(MAX_PAUSE_MS);
+    vi.advanceTimersByTime(1);
     expect(runs).toBe(1);
   });
 });

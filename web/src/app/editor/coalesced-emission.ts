@@ -40,9 +40,11 @@ export class CoalescedEmission {
   }
 
   schedule(): void {
-    if (this.lastCostMs > SLOW_RUN_MS || (this.lastCostMs === 0 && this.slowHint())) {
+    const unknownButSlow = this.lastCostMs === 0 && this.slowHint();
+    if (unknownButSlow || this.lastCostMs > SLOW_RUN_MS) {
       this.cancel();
-      this.timer = setTimeout(() => this.flush(), Math.min(MAX_PAUSE_MS, Math.max(50, this.lastCostMs * PAUSE_PER_COST)));
+      const pause = unknownButSlow ? MAX_PAUSE_MS : Math.min(MAX_PAUSE_MS, this.lastCostMs * PAUSE_PER_COST);
+      this.timer = setTimeout(() => this.flush(), pause);
       return;
     }
     if (this.pending) return;
