@@ -1,6 +1,6 @@
 #include "file_import/file_import.hpp"
 #include "framework/services/deep_link.hpp"
-#include "lib/deep_link.hpp"
+#include "deep_link/deep_link.hpp"
 #include "temp_dir.hpp"
 #include "test_support.hpp"
 

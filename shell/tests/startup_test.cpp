@@ -1,4 +1,4 @@
-#include "lib/deep_link.hpp"
+#include "deep_link/deep_link.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>

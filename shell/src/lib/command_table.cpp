@@ -1,7 +1,7 @@
 #include "commands/app_commands.hpp"
 #include "commands/secure_storage.hpp"
 #include "commands/sql_transaction.hpp"
-#include "deep_link.hpp"
+#include "deep_link/deep_link.hpp"
 #include "dispatcher.hpp"
 #include "updater/updater.hpp"
 #include "window/chrome.hpp"

@@ -2,7 +2,7 @@
 
 #include "bundle/context.hpp"
 #include "commands/system_opener.hpp"
-#include "deep_link.hpp"
+#include "deep_link/deep_link.hpp"
 #include "dispatcher.hpp"
 #include "framework/platform.hpp"
 #include "framework/services/basic.hpp"

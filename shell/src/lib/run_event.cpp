@@ -1,6 +1,6 @@
 #include "run_event.hpp"
 
-#include "deep_link.hpp"
+#include "deep_link/deep_link.hpp"
 #include "file_import/file_import.hpp"
 #include "framework/url.hpp"
 

@@ -1,4 +1,4 @@
-#include "deep_link.hpp"
+#include "deep_link/deep_link.hpp"
 #include "file_import/file_import.hpp"
 #include "framework/services/deep_link.hpp"
 #include "main_window.hpp"

@@ -1,7 +1,7 @@
-#include "deep_link.hpp"
+#include "deep_link/deep_link.hpp"
 
 #include "file_import/file_import.hpp"
-#include "main_window.hpp"
+#include "lib/main_window.hpp"
 #include "framework/url.hpp"
 
 #include <system_error>
