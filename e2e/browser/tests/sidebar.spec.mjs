@@ -234,7 +234,11 @@ test.describe('sidebar', () => {
     await card.click();
     await page.waitForURL('**/dashboard');
     await expect(page.locator('[role="tab"][data-filter="unread"]')).toHaveAttribute('aria-selected', 'true');
-    await expect(page.getByTestId('note-row')).toHaveCount(figures.readState.unread + figures.readState.skimmed);
+    // The list shows the imported unread notes and not the read one ("Compiler notes" is read in the seed).
+    await expect(page.getByTestId('note-row').filter({ hasText: 'Unread one' }).first()).toBeVisible();
+    await expect(page.getByTestId('note-row').filter({ hasText: 'Compiler notes' })).toHaveCount(0);
+    await page.locator('[role="tab"][data-filter="all"]').click();
+    await expect(page.getByTestId('note-row').filter({ hasText: 'Compiler notes' })).toHaveCount(1);
   });
 
   test('analytics: a refused request leaves the header only; durations and trends from the answer', async ({ page, request }) => {
@@ -351,6 +355,19 @@ test.describe('sidebar', () => {
         await page.getByTestId('analytics-menu').click();
         await expect(sidebar(page)).toBeVisible();
         await page.screenshot({ path: `${SHOTS}/sidebar-panel-${name}.png` });
+        // A project row slides open on its "More" option, which opens the menu as a sheet.
+        const box = await projectRow(page, 'Roadmap').boundingBox();
+        await page.mouse.move(box.x + box.width - 20, box.y + box.height / 2);
+        await page.mouse.down();
+        await page.mouse.move(box.x + box.width - 70, box.y + box.height / 2, { steps: 5 });
+        await page.mouse.move(box.x + box.width - 130, box.y + box.height / 2, { steps: 5 });
+        await page.mouse.up();
+        await sidebar(page).getByTestId('project-swipe-more').click();
+        const sheet = page.getByTestId('context-menu');
+        await expect(sheet.getByRole('menuitem')).toHaveText(['Add folder'].map((l) => (look.locale === 'fr' ? 'Ajouter un dossier' : l)));
+        await page.screenshot({ path: `${SHOTS}/sidebar-context-sheet-${name}.png` });
+        await sheet.getByRole('button', { name: 'Annuler' }).click();
+        await expect(sheet).toHaveCount(0);
         await sidebar(page).getByTestId('account-button').click();
         await expect(page.getByTestId('account-sheet')).toBeVisible();
         await page.screenshot({ path: `${SHOTS}/sidebar-account-sheet-${name}.png` });

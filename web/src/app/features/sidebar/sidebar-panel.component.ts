@@ -69,6 +69,10 @@ const THEMES: readonly { value: ThemePreference; key: string; icon: string }[] =
   { value: 'dark', key: 'app.sidebar.darkTheme', icon: 'sbMoon' },
 ];
 
+/** Width of the option a slid project row reveals, and the travel before a press counts as a slide. */
+const SLIDE_OPTION_PX = 80;
+const SLIDE_START_PX = 8;
+
 type DropMark = { kind: 'project' | 'folder'; id: string } | null;
 
 /**
@@ -143,38 +147,56 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
         </button>
       </div>
       @for (p of projects.sidebarProjects(); track p.id) {
-        <div
-          role="button"
-          tabindex="0"
-          data-testid="sidebar-project"
-          [attr.data-project-id]="p.id"
-          [attr.aria-expanded]="expanded().has(p.id)"
-          [class]="rowClass(projects.activeView() === 'project' && projects.selectedProjectId() === p.id) + ' group cursor-pointer'"
-          [class.sidebar-drop-target-active]="dropMark()?.kind === 'project' && dropMark()?.id === p.id"
-          (click)="toggle(p.id)"
-          (keydown.enter)="toggle(p.id)"
-          (contextmenu)="openProjectMenu($event, p)"
-          (dragover)="dragOver($event, { kind: 'project', id: p.id })"
-          (dragleave)="dragLeave($event, { kind: 'project', id: p.id })"
-          (drop)="dropOnProject($event, p)"
-        >
-          <ui-icon [name]="expanded().has(p.id) ? 'sbChevronDown' : 'sbChevronRight'" [size]="13" class="opacity-50" />
-          @if (owns(p)) {
-            <span class="size-2.5 shrink-0 rounded-full" [style.background]="color(p)" data-testid="project-dot"></span>
-          } @else {
-            <span class="flex size-4 shrink-0 items-center justify-center rounded text-[9px] font-bold text-white" [style.background]="color(p)" [title]="t('app.sidebar.sharedAs', { role: role(p) })" data-testid="shared-badge">P</span>
+        <div class="relative overflow-hidden rounded-md" data-testid="project-slide">
+          @if (offset(p.id) < 0) {
+            <button
+              type="button"
+              data-testid="project-swipe-more"
+              class="absolute inset-y-0 right-0 flex items-center justify-center bg-sidebar-primary text-xs font-medium text-sidebar-primary-foreground"
+              [style.width.px]="-offset(p.id)"
+              (click)="swipe.set(null); openProjectMenu($event, p)"
+            >{{ t('app.noteList.swipeMore') }}</button>
           }
-          <span class="min-w-0 flex-1 truncate hover:underline" data-testid="project-name" (click)="$event.stopPropagation(); selectProject(p)">{{ p.name }}</span>
-          <button
-            type="button"
-            data-testid="project-more"
-            [class]="moreClass()"
-            [title]="t('app.sidebar.moreActions')"
-            [attr.aria-label]="t('app.sidebar.moreActions')"
-            (click)="openProjectMenu($event, p)"
+          <div
+            role="button"
+            tabindex="0"
+            data-testid="sidebar-project"
+            [attr.data-project-id]="p.id"
+            [attr.aria-expanded]="expanded().has(p.id)"
+            [class]="rowClass(projects.activeView() === 'project' && projects.selectedProjectId() === p.id) + ' group relative cursor-pointer touch-pan-y'"
+            [class.sidebar-drop-target-active]="dropMark()?.kind === 'project' && dropMark()?.id === p.id"
+            [style.transform]="offset(p.id) < 0 ? 'translateX(' + offset(p.id) + 'px)' : null"
+            (click)="rowClick(p.id)"
+            (keydown.enter)="toggle(p.id)"
+            (contextmenu)="openProjectMenu($event, p)"
+            (pointerdown)="slideStart($event, p.id)"
+            (pointermove)="slideMove($event)"
+            (pointerup)="slideEnd()"
+            (pointercancel)="slideEnd()"
+            (dragover)="dragOver($event, { kind: 'project', id: p.id })"
+            (dragleave)="dragLeave($event, { kind: 'project', id: p.id })"
+            (drop)="dropOnProject($event, p)"
           >
-            @if (ui.isMobile()) { {{ t('app.noteList.swipeMore') }} } @else { <ui-icon name="sbMore" [size]="14" /> }
-          </button>
+            <ui-icon [name]="expanded().has(p.id) ? 'sbChevronDown' : 'sbChevronRight'" [size]="13" class="opacity-50" />
+            @if (owns(p)) {
+              <span class="size-2.5 shrink-0 rounded-full" [style.background]="color(p)" data-testid="project-dot"></span>
+            } @else {
+              <span class="flex size-4 shrink-0 items-center justify-center rounded text-[9px] font-bold text-white" [style.background]="color(p)" [title]="t('app.sidebar.sharedAs', { role: role(p) })" data-testid="shared-badge">P</span>
+            }
+            <span class="min-w-0 flex-1 truncate hover:underline" data-testid="project-name" (click)="$event.stopPropagation(); nameClick(p)">{{ p.name }}</span>
+            @if (!ui.isMobile()) {
+              <button
+                type="button"
+                data-testid="project-more"
+                [class]="moreClass()"
+                [title]="t('app.sidebar.moreActions')"
+                [attr.aria-label]="t('app.sidebar.moreActions')"
+                (click)="openProjectMenu($event, p)"
+              >
+                <ui-icon name="sbMore" [size]="14" />
+              </button>
+            }
+          </div>
         </div>
         @if (expanded().has(p.id)) {
           <div class="mb-1 ml-3 flex flex-col gap-0.5 border-l border-sidebar-border pl-2" data-testid="project-children" [attr.data-project-id]="p.id">
@@ -365,6 +387,10 @@ export class SidebarPanel {
   protected readonly menuItems = signal<readonly ContextMenuItem[]>([]);
   protected readonly accountOpen = signal(false);
   protected readonly launcherOpen = signal(false);
+  /** The project row slid open on a narrow screen, and how far. */
+  protected readonly swipe = signal<{ id: string; offset: number } | null>(null);
+  private slide: { id: string; x: number; y: number; base: number; moved: boolean } | null = null;
+  private swallowClick = false;
 
   protected readonly lang = computed(() => (this.i18n.locale() === 'en' ? 'en' : 'fr'));
   protected readonly displayName = computed(() => displayNameOf(this.auth.user()));
@@ -401,8 +427,66 @@ export class SidebarPanel {
   }
 
   protected moreClass(): string {
-    const base = 'flex h-6 shrink-0 items-center justify-center rounded-md hover:bg-sidebar-accent ';
-    return base + (this.ui.isMobile() ? 'px-2 text-[11px] opacity-70' : 'w-6 opacity-0 focus-visible:opacity-100 group-hover:opacity-70');
+    const base = 'flex h-6 w-6 shrink-0 items-center justify-center rounded-md hover:bg-sidebar-accent ';
+    return base + (this.ui.isMobile() ? 'opacity-70' : 'opacity-0 focus-visible:opacity-100 group-hover:opacity-70');
+  }
+
+  // ---- sliding project rows (narrow screens) ----------------------------------------------------
+
+  protected offset(projectId: string): number {
+    const s = this.swipe();
+    return s?.id === projectId ? s.offset : 0;
+  }
+
+  protected slideStart(event: PointerEvent, projectId: string): void {
+    if (!this.ui.isMobile() || event.button !== 0) return;
+    this.slide = { id: projectId, x: event.clientX, y: event.clientY, base: this.offset(projectId), moved: false };
+  }
+
+  protected slideMove(event: PointerEvent): void {
+    const s = this.slide;
+    if (!s) return;
+    const dx = event.clientX - s.x;
+    const dy = event.clientY - s.y;
+    if (!s.moved) {
+      if (Math.abs(dx) < SLIDE_START_PX && Math.abs(dy) < SLIDE_START_PX) return;
+      if (Math.abs(dy) > Math.abs(dx)) {
+        this.slide = null;
+        return;
+      }
+      s.moved = true;
+    }
+    this.swipe.set({ id: s.id, offset: Math.max(-SLIDE_OPTION_PX, Math.min(0, s.base + dx)) });
+  }
+
+  protected slideEnd(): void {
+    const s = this.slide;
+    this.slide = null;
+    if (!s?.moved) return;
+    this.swallowClick = true;
+    const offset = this.offset(s.id);
+    this.swipe.set(offset < -SLIDE_OPTION_PX / 2 ? { id: s.id, offset: -SLIDE_OPTION_PX } : null);
+  }
+
+  /** A click that ends a slide, or taps a row that shows its option, only closes the option. */
+  private consumeSlide(): boolean {
+    if (this.swallowClick) {
+      this.swallowClick = false;
+      return true;
+    }
+    if (this.swipe()) {
+      this.swipe.set(null);
+      return true;
+    }
+    return false;
+  }
+
+  protected rowClick(projectId: string): void {
+    if (!this.consumeSlide()) this.toggle(projectId);
+  }
+
+  protected nameClick(p: Project): void {
+    if (!this.consumeSlide()) this.selectProject(p);
   }
 
   protected isActive(view: RowView): boolean {
