@@ -8,64 +8,21 @@
 // listen there; the test is skipped when that port is taken.
 
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { DesktopSession } from '../lib/driver.mjs';
+import {
+  BUILT_ORIGIN, desktopEnv, portFree, registerStandInBrowser, repo, secretServiceRunning, startKeyring, startTestbed,
+  stopChild,
+} from '../lib/session-peers.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const repo = resolve(here, '../../..');
 const artifacts = process.env.WEXLY_ARTIFACTS || join(process.cwd(), 'artifacts');
-const BUILT_ORIGIN = 'http://127.0.0.1:4290';
 const SERVICE = `wexly.native.v2/production/${encodeURIComponent(BUILT_ORIGIN)}/wexly-native`;
 const ADA = { email: 'ada@wexly.test', subject: 'a0000000-0000-4000-8000-000000000001' };
-
-function portFree(port) {
-  return new Promise((ok) => {
-    const server = createServer();
-    server.once('error', () => ok(false));
-    server.listen(port, '127.0.0.1', () => server.close(() => ok(true)));
-  });
-}
-
-// Resolves once `child` prints a line matching `pattern`; rejects when it exits first.
-function lineFrom(child, pattern, what, timeoutMs = 30000) {
-  return new Promise((ok, fail) => {
-    let buf = '';
-    const timer = setTimeout(() => fail(new Error(`${what} did not start within ${timeoutMs / 1000} s`)), timeoutMs);
-    child.stdout.on('data', (chunk) => {
-      buf += chunk;
-      const line = buf.split('\n').find((l) => pattern.test(l));
-      if (line === undefined) return;
-      clearTimeout(timer);
-      ok(line);
-    });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      fail(new Error(`${what} exited with ${code}`));
-    });
-  });
-}
-
-async function stopChild(child) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return;
-  const gone = new Promise((r) => child.once('exit', r));
-  child.kill('SIGTERM');
-  await gone;
-}
-
-// A desktop entry Exec field: every argument in double quotes.
-function execLine(args) {
-  return args.map((a) => {
-    if (/["`$\\\n]/.test(a)) throw new Error(`no quoting here for ${a}`);
-    return `"${a}"`;
-  }).join(' ');
-}
 
 // Whether the Secret Service on the session bus holds an item for this service and account.
 function secretServiceHolds(service, account) {
@@ -75,22 +32,13 @@ function secretServiceHolds(service, account) {
   return /objectpath '\/org\/freedesktop\/secrets\/collection\//.test(out);
 }
 
-function secretServiceRunning() {
-  const out = execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus',
-    '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner',
-    'org.freedesktop.secrets'], { encoding: 'utf8' });
-  return out.includes('true');
-}
-
 describe('desktop sign-in through the system browser', () => {
   let s;
   let testbed;
   let keyring;
   let skip = null;
-  let browserLog;
+  let browser;
   const password = randomBytes(12).toString('base64url');
-
-  const browserSteps = () => (existsSync(browserLog) ? readFileSync(browserLog, 'utf8') : '(the browser never ran)');
 
   before(async () => {
     if (!(await portFree(4290))) {
@@ -107,51 +55,13 @@ describe('desktop sign-in through the system browser', () => {
       skip = 'this build packed no front end';
       return;
     }
-    const env = (extra = {}) => ({
-      ...process.env,
-      HOME: s.home,
-      XDG_CONFIG_HOME: join(s.home, 'config'),
-      XDG_DATA_HOME: join(s.home, 'data'),
-      ...extra,
-    });
-
     // An unlocked keyring on this session bus, its files in the program's home.
-    keyring = spawn('gnome-keyring-daemon', ['--foreground', '--unlock', '--components=secrets'], {
-      env: env(),
-      stdio: ['pipe', 'pipe', 'pipe'],
-    });
-    keyring.stdin.end('wexly-test');
-    await lineFrom(keyring, /^GNOME_KEYRING_CONTROL=/, 'gnome-keyring-daemon');
-    const deadline = Date.now() + 20000;
-    while (!secretServiceRunning()) {
-      if (Date.now() > deadline) throw new Error('the Secret Service did not appear on the bus');
-      await new Promise((r) => setTimeout(r, 50));
-    }
-
-    testbed = spawn(process.execPath, [join(repo, 'testbed/bin/start-ephemeral'), '--port', '4290', '--quiet'], {
-      env: { ...process.env, WEXLY_TESTBED_PASSWORD_ADA: password, WEXLY_TESTBED_ISSUER: BUILT_ORIGIN },
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
-    await lineFrom(testbed, /^\{/, 'the testbed');
+    keyring = await startKeyring(s.home);
+    testbed = await startTestbed(password);
 
     // The program handles its callback links; the stand-in browser handles http and https.
-    execFileSync(join(repo, 'scripts/install-desktop-entry'), [process.env.WEXLY_APP], { env: env() });
-    browserLog = join(s.home, 'browser.log');
-    const settings = join(s.home, 'browser.json');
-    writeFileSync(settings, JSON.stringify({ email: ADA.email, password, log: browserLog }));
-    const apps = join(s.home, 'data/applications');
-    writeFileSync(join(apps, 'stand-in-browser.desktop'), [
-      '[Desktop Entry]',
-      'Type=Application',
-      'Name=Stand-in browser',
-      `Exec=${execLine([process.execPath, join(repo, 'e2e/desktop/lib/stand-in-browser.mjs'), settings])} %u`,
-      'Terminal=false',
-      'MimeType=x-scheme-handler/http;x-scheme-handler/https;',
-      '',
-    ].join('\n'));
-    for (const scheme of ['http', 'https']) {
-      execFileSync('gio', ['mime', `x-scheme-handler/${scheme}`, 'stand-in-browser.desktop'], { env: env() });
-    }
+    execFileSync(join(repo, 'scripts/install-desktop-entry'), [process.env.WEXLY_APP], { env: desktopEnv(s.home) });
+    browser = registerStandInBrowser(s.home, { email: ADA.email, password });
     mkdirSync(artifacts, { recursive: true });
   });
 
@@ -176,10 +86,10 @@ describe('desktop sign-in through the system browser', () => {
         document.querySelector('app-root h1')?.textContent.trim() === 'Dashboard', 60000);
     } catch (e) {
       await s.screenshot(join(artifacts, 'sign-in-failed.png'));
-      throw new Error(`${e.message}\n--- stand-in browser ---\n${browserSteps()}\n--- program ---\n${s.log()}`);
+      throw new Error(`${e.message}\n--- stand-in browser ---\n${browser.steps()}\n--- program ---\n${s.log()}`);
     }
     await s.screenshot(join(artifacts, 'signed-in.png'));
-    const steps = browserSteps().trim().split('\n').map((l) => JSON.parse(l));
+    const steps = browser.steps().trim().split('\n').map((l) => JSON.parse(l));
     assert.match(steps[0].opened, /^http:\/\/127\.0\.0\.1:4290\/oauth\/authorize\?response_type=code&client_id=wexly-native&/);
     assert.match(steps[1].callback, /^(to\.wexly\.desktop\.oauth|wexly):\/\/callback\?code=/);
 

@@ -17,7 +17,7 @@ import { after, afterEach, before, describe, it } from 'node:test';
 import { DesktopSession } from '../lib/driver.mjs';
 import {
   BUILT_ORIGIN, desktopEnv, hideInstalledBrowsers, portFree, privateBus, registerStandInBrowser, repo, startKeyring,
-  startTestbed, stopChild,
+  startTestbed, stopChild, until,
 } from '../lib/session-peers.mjs';
 
 const artifacts = process.env.WEXLY_ARTIFACTS || join(process.cwd(), 'artifacts');
@@ -135,12 +135,17 @@ describe('sign-in on a session without a keyring or a browser', () => {
     assert.ok(shown.url.startsWith(`${BUILT_ORIGIN}/oauth/authorize?response_type=code&client_id=wexly-native&`), shown.url);
     assert.doesNotMatch(shown.browserMissing, RAW);
 
-    // A real click: the clipboard takes text only from a user's gesture.
-    const copy = await s.request('POST', s.session('/element'), { using: 'css selector', value: '[data-testid=copy-authorization-url]' });
-    await s.request('POST', s.session('/actions'), { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
-      { type: 'pointerMove', origin: { 'element-6066-11e4-a52e-4f735466cecf': Object.values(copy)[0] }, x: 0, y: 0 },
-      { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
-    ] }] });
+    // A real click: the clipboard takes text only from a user's gesture. The driver refuses it while
+    // the card is still being laid out, so it is tried until the window takes it.
+    const click = async () => {
+      const copy = await s.request('POST', s.session('/element'), { using: 'css selector', value: '[data-testid=copy-authorization-url]' });
+      await s.request('POST', s.session('/actions'), { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+        { type: 'pointerMove', origin: { 'element-6066-11e4-a52e-4f735466cecf': Object.values(copy)[0] }, x: 0, y: 0 },
+        { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 },
+      ] }] });
+      return true;
+    };
+    await until('the copy button to take a click', 20000, () => click().catch(() => false));
     await s.waitFor('the copy to be confirmed', () =>
       document.querySelector('[data-testid=copy-authorization-url]').textContent.trim() === 'Copied');
     await shot('login-no-browser');

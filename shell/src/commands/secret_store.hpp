@@ -56,10 +56,11 @@ public:
     virtual SecretStatus remove(SecretQuery query, const std::string& service, const std::string& account) = 0;
 };
 
-// The user's Secret Service. Each operation gives up after `timeout` (a locked collection waiting on a
-// prompt nobody answers, an unresponsive service) instead of holding the caller. A write into a service
-// without a default collection first asks the service to create one; the service's own prompt asks
-// the user for its password, for at most `prompt_timeout`. After a failure that a new connection can
+// The user's Secret Service. A read or removal gives up after `timeout` (a locked collection waiting
+// on a prompt nobody answers, an unresponsive service) instead of holding the caller. A write may meet
+// the keyring's own prompt (to unlock it or to make its login keyring) and waits up to `prompt_timeout`;
+// a write into a service without a default collection first asks the service to create one, whose
+// prompt asks the user for the new keyring's password, for at most `prompt_timeout` too. After a failure that a new connection can
 // cure (the service started or restarted since the last call) the connection is reopened and the
 // operation tried once more.
 std::unique_ptr<SecretStore> make_libsecret_store(std::chrono::milliseconds timeout = std::chrono::seconds(5),

@@ -172,7 +172,8 @@ private:
                        const std::string& data) {
         return retried(
             [&]() -> Outcome {
-                Deadline deadline(timeout_);
+                // The keyring may ask the user first (to unlock it, or to make the login keyring).
+                Deadline deadline(prompt_timeout_);
                 GError* error = nullptr;
                 SecretValue* value = secret_value_new(data.data(), static_cast<gssize>(data.size()), "text/plain");
                 std::string label = service + " " + account;
