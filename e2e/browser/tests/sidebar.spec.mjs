@@ -144,6 +144,22 @@ test.describe('sidebar', () => {
     expect((await moved).postDataJSON()).toEqual({ noteIds: [GRACE_NOTE], folderId, projectId });
     expect(moves).toBe(1);
 
+    // Files dropped on a folder import into it, without the page-wide overlay taking the drop; a refused import
+    // says so in a toast.
+    const dropFiles = (files) =>
+      folderRow(page, 'Research').evaluate((el, list) => {
+        const dt = new DataTransfer();
+        for (const f of list) dt.items.add(new File([f.content], f.name, { type: 'text/plain' }));
+        for (const type of ['dragenter', 'dragover', 'drop']) el.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: dt }));
+      }, files);
+    const imported = page.waitForRequest((r) => r.url().endsWith('/api/notes/import'));
+    await dropFiles([{ name: 'Dropped.md', content: '# Dropped' }, { name: 'photo.png', content: 'x' }]);
+    expect((await imported).postDataJSON()).toEqual({ files: [{ filename: 'Dropped.md', content: '# Dropped' }], folderId });
+    await expect(page.getByTestId('drop-overlay')).toHaveCount(0);
+    await hook(request, '/__testbed/faults', { path: '/api/notes/import', status: 500 });
+    await dropFiles([{ name: 'Again.md', content: '# Again' }]);
+    await expect(page.getByText('Import failed. Please try again.')).toBeVisible();
+
     // Selecting a folder elsewhere returns to the workspace.
     await page.goto('/analytics');
     await folderRow(page, 'Research').or(projectRow(page, 'Roadmap')).first().waitFor();

@@ -93,6 +93,8 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
     'data-testid': 'sidebar',
     '(document:click)': 'closePopovers($event)',
     '(document:keydown.escape)': 'closePopovers(null)',
+    '(dragenter)': 'keepFileDrag($event)',
+    '(dragleave)': 'keepFileDrag($event)',
   },
   styles: `
     :host .sidebar-drop-target-active { background: hsl(var(--sidebar-primary) / 0.18); box-shadow: inset 0 0 0 1px hsl(var(--sidebar-primary) / 0.7); }
@@ -662,6 +664,14 @@ export class SidebarPanel {
   }
 
   // ---- drops -----------------------------------------------------------------------------------
+
+  /**
+   * A file drag that comes in over the sidebar stays the sidebar's: the page-wide import overlay, which would
+   * cover the rows, does not hear of it, so the file can land on a folder.
+   */
+  protected keepFileDrag(event: DragEvent): void {
+    if (Array.from(event.dataTransfer?.types ?? []).includes('Files')) event.stopPropagation();
+  }
 
   protected dragOver(event: DragEvent, mark: NonNullable<DropMark>): void {
     const types = Array.from(event.dataTransfer?.types ?? []);
