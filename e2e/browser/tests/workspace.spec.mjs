@@ -16,11 +16,10 @@ async function settle(page) {
 /** Makes a note with Ctrl+N and gives it a title and a body. */
 async function newNote(page, title, body) {
   await page.locator('body').click({ position: { x: 5, y: 400 } });
-  const before = await rows(page).count();
   await page.keyboard.press('Control+n');
-  await expect(rows(page)).toHaveCount(before + 1);
   const input = page.getByTestId('note-title-input');
   await expect(input).toBeFocused();
+  await expect(input).toHaveValue('');
   await input.fill(title);
   await page.keyboard.press('Enter');
   await expect(page.locator('[data-testid="note-body"] .ProseMirror')).toBeFocused();

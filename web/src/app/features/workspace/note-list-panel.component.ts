@@ -496,8 +496,6 @@ export class NoteListPanel {
   /** The row slid open (or being slid) to show its actions, and how far. */
   protected readonly swipe = signal<{ id: string; x: number } | null>(null);
   protected readonly swipeDragging = signal(false);
-  /** A swipe that ends over a row may be followed by a click; it must not open the note. */
-  private swallowClickUntil = 0;
   private longPressFired = false;
   private readonly desktop = isDesktopRuntime();
 
@@ -610,9 +608,8 @@ export class NoteListPanel {
   }
 
   protected rowClick(event: MouseEvent, note: NoteSummary): void {
-    if (this.longPressFired || performance.now() < this.swallowClickUntil) {
+    if (this.longPressFired) {
       this.longPressFired = false;
-      this.swallowClickUntil = 0;
       return;
     }
     if (this.swipe()) {
@@ -739,7 +736,6 @@ export class NoteListPanel {
       this.swipeDragging.set(false);
       const s = this.swipe();
       this.swipe.set(s && s.x < -SWIPE_WIDTH / 2 ? { id: s.id, x: -SWIPE_WIDTH } : null);
-      this.swallowClickUntil = performance.now() + 400;
       return;
     }
     if (!o?.pulling) return;

@@ -149,7 +149,7 @@ type Column = keyof typeof WIDTH_KEYS;
       </div>
     }
 
-    <div class="pointer-events-none fixed right-3 top-3 z-[60] flex items-center gap-2">
+    <div class="pointer-events-none fixed top-3 z-[60] flex items-center gap-2" [style.right.px]="pillsRight()">
       @if (showOffline()) {
         <span class="pointer-events-auto flex items-center gap-1.5 rounded-full border border-amber-500/40 bg-amber-500/10 px-2.5 py-1 text-xs font-medium text-amber-700 backdrop-blur dark:text-amber-300" data-testid="offline-indicator" [title]="t('app.shell.offline')">
           <ui-icon name="wifiOff" [size]="13" />
@@ -195,6 +195,12 @@ export class NotesShell {
   protected readonly showPanelsButton = computed(
     () => !this.ui.sidebarVisible() && !this.ui.noteListVisible() && !this.ui.focusMode() && !this.ui.historyPanelOpen() && !this.ui.infoPanelOpen(),
   );
+  /** Beside the open note's header buttons rather than over them. */
+  protected readonly pillsRight = computed(() => {
+    if (this.mobile()) return 12;
+    const panel = this.ui.infoPanelOpen() || this.ui.historyPanelOpen() ? 320 : 0;
+    return panel + (this.notes.currentNoteId() ? 92 : 12);
+  });
   protected readonly showOffline = computed(() => !this.network.isOnline() && (this.mobile() || !this.notes.currentNoteId()));
   protected readonly dropTarget = computed(() => {
     const folder = this.projects.selectedFolder();
