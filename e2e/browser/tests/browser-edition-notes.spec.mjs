@@ -6,6 +6,7 @@ import { expect, signInBrowser, test } from './fixtures.mjs';
 // copy, edited through the local database and the outbox, and sent on their own when the connection returns.
 
 const rows = (page) => page.getByTestId('note-row');
+const body = (page) => page.locator('[data-testid="note-body"] .ProseMirror');
 const row = (page, title) => rows(page).filter({ has: page.getByTestId('note-title').getByText(title, { exact: true }) });
 
 /** Signs in and lands in the workspace; only a build that calls this testbed's own "/api" can be tried here. */
@@ -31,7 +32,14 @@ async function serviceNote(page, title, content) {
 }
 
 async function serviceContent(page, id) {
-  return (await (await page.request.get(`/api/notes/${id}`)).json()).content;
+  return String((await (await page.request.get(`/api/notes/${id}`)).json()).content).trim();
+}
+
+/** Replaces the open note's text as the user would: select all in the editor and type. */
+async function typeBody(page, text) {
+  await body(page).click();
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type(text);
 }
 
 /** Pull requests of the page, by their `since` value. */
@@ -52,7 +60,7 @@ async function openAllNotes(page) {
 async function writeBody(page, title, text) {
   await row(page, title).click();
   await expect(page.getByTestId('note-title-input')).toHaveValue(title);
-  await page.getByTestId('note-body').fill(text);
+  await typeBody(page, text);
   await expect(page.getByTestId('save-state')).toHaveText('Saved', { timeout: 10_000 });
 }
 
@@ -72,7 +80,7 @@ test.describe('browser edition: the service notes on this device', () => {
     // Opened with the service unreachable for this note: the local copy shows.
     await page.route(`**/api/notes/${id}`, (route) => route.abort());
     await row(page, title).click();
-    await expect(page.getByTestId('note-body')).toHaveValue(/Written on another device\./);
+    await expect(body(page)).toHaveText('Written on another device.');
     await page.unroute(`**/api/notes/${id}`);
 
     // An edit, then a reload straight away: the edit is there and reaches the service.
@@ -80,12 +88,12 @@ test.describe('browser edition: the service notes on this device', () => {
     await page.reload();
     await openAllNotes(page);
     await row(page, title).click();
-    await expect(page.getByTestId('note-body')).toHaveValue('Edited in the browser.');
+    await expect(body(page)).toHaveText('Edited in the browser.');
     await expect.poll(() => serviceContent(page, id), { timeout: 20_000 }).toBe('Edited in the browser.');
 
     // Offline, an edit waits; back online it is sent without a reload.
     await page.context().setOffline(true);
-    await page.getByTestId('note-body').fill('Edited while offline.');
+    await typeBody(page, 'Edited while offline.');
     await expect(page.getByTestId('save-state')).toHaveText('Saved', { timeout: 10_000 });
     expect(await serviceContent(page, id)).toBe('Edited in the browser.');
     await page.context().setOffline(false);
@@ -120,7 +128,7 @@ test.describe('browser edition: the service notes on this device', () => {
     await page.reload();
     await openAllNotes(page);
     await row(page, title).click();
-    await expect(page.getByTestId('note-body')).toHaveValue('My edit during the outage.');
+    await expect(body(page)).toHaveText('My edit during the outage.');
 
     await page.goto('/sync');
     await expect(page.getByTestId('sync-banner')).toHaveAttribute('data-kind', 'failed');
