@@ -293,7 +293,12 @@ test.describe('sidebar', () => {
     await expect(page.getByTestId('shared-projects')).toHaveCount(0);
   });
 
-  test('account menu entries reach their screens', async ({ page, context }) => {
+  test('account menu entries reach their screens', async ({ page, context, baseURL }) => {
+    // The help panel is built to reach the feedback service at its built-in address: send that to this testbed.
+    await page.route('http://127.0.0.1:4290/api/public/**', (route) => {
+      const url = new URL(route.request().url());
+      return route.continue({ url: baseURL + url.pathname + url.search });
+    });
     await signIn(page);
     const open = async (id) => {
       await sidebar(page).getByTestId('account-button').click();
@@ -309,6 +314,10 @@ test.describe('sidebar', () => {
     await expect(page.getByRole('dialog').filter({ hasText: 'API Tokens' })).toBeVisible();
     await page.keyboard.press('Escape');
     await page.mouse.click(5, 5);
+    await open('menu-help');
+    await expect(page.locator('section.qbw-panel[role="dialog"]')).toBeVisible();
+    await page.keyboard.press('Escape');
+    await page.mouse.click(640, 5);
     const docs = context.waitForEvent('page');
     await open('menu-docs');
     await expect.poll(async () => new URL((await docs).url()).pathname).toBe('/docs');
