@@ -136,6 +136,18 @@ test.describe('notes workspace', () => {
     await sidebarView(page, 'all').click();
     await expect(row(page, 'Reading list')).toHaveCount(1);
     await expect(row(page, 'Trip ideas')).toHaveCount(0);
+
+    // Under the unread filter, one button reads them all.
+    // (It was opened above, so it reads as read.)
+    await row(page, 'Reading list').click({ button: 'right' });
+    await page.getByTestId('context-menu').getByRole('menuitem', { name: 'Mark as unread' }).click();
+    await page.locator('[data-filter="unread"]').click();
+    await expect(row(page, 'Reading list')).toHaveCount(1);
+    const batchRead = page.waitForRequest((r) => r.url().endsWith('/api/notes/batch-read'));
+    await page.getByTestId('mark-all-read').click();
+    expect((await batchRead).postDataJSON()).toMatchObject({ readState: 'read' });
+    await expect(page.getByTestId('list-empty')).toContainText('All caught up');
+    await page.locator('[data-filter="all"]').click();
   });
 
   test('screens: wide and narrow, light and dark, English and French', async ({ page }) => {

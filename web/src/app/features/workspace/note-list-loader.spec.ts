@@ -59,17 +59,28 @@ describe('NoteListLoader', () => {
   });
 
   it.each<[NoteFilter, NoteFilter]>([['unread', 'all'], ['skimmed', 'skimmed'], ['mine', 'all']])(
-    'a move from a folder to all notes turns %s into %s',
+    'a move from a folder to all notes turns the tab %s into %s',
     async (before, after) => {
       const { loader, filter, go } = setup();
       go('folder', 'f1', 'p1');
       await loader.sync();
-      filter.set(before);
+      loader.chooseFilter(before);
       go('all');
       await loader.sync();
       expect(filter()).toBe(after);
     },
   );
+
+  it('keeps a filter asked for from outside the list, as the analytics page asks for unread notes', async () => {
+    const { loader, filter, go } = setup();
+    go('inbox');
+    await loader.sync();
+    filter.set('unread');
+    go('all');
+    NoteListLoader.resetNavKey();
+    await loader.sync();
+    expect(filter()).toBe('unread');
+  });
 
   it('sets the inbox filter and loads again after a reset, as the dashboard does on return', async () => {
     const { loader, filter, calls, go } = setup();

@@ -1,12 +1,17 @@
 import { computed, inject, Injectable } from '@angular/core';
 
 import { AuthService } from '../../auth/auth.service';
-import { NoteStore } from '../../stores/note-store';
+import { NoteStore, type NoteFilter } from '../../stores/note-store';
 import { ProjectStore } from '../../stores/project.store';
 import { filterAfterNavigation, navKey } from './list-rules';
 
 /** The navigation the list last loaded for; shared by every list for the life of the page. */
 let lastNavKey: string | null = null;
+/**
+ * The filter as the list last left or chose it. A different filter at the next navigation was asked for from
+ * outside the list (the analytics page's read-state cards) and is kept rather than reset.
+ */
+let listFilter: NoteFilter = 'all';
 
 /** Loads the note list of the sidebar's current view, once per navigation. */
 @Injectable({ providedIn: 'root' })
@@ -31,13 +36,22 @@ export class NoteListLoader {
     lastNavKey = null;
   }
 
+  /** The list's own tabs record their choice, so that the next navigation resets it as usual. */
+  chooseFilter(filter: NoteFilter): void {
+    listFilter = filter;
+    this.notes.setNoteFilter(filter);
+  }
+
   /** Loads the view when the navigation changed; otherwise answers the load already made for it. */
   sync(): Promise<void> {
     const key = this.key();
     if (key === lastNavKey) return this.inflight;
     lastNavKey = key;
-    this.notes.setNoteFilter(filterAfterNavigation(this.notes.noteFilter()));
-    this.inflight = this.loadView().catch((e) => console.error('[NoteListPanel] load failed', e));
+    const filter = this.notes.noteFilter();
+    if (filter === listFilter) this.notes.setNoteFilter(filterAfterNavigation(filter));
+    this.inflight = this.loadView()
+      .catch((e) => console.error('[NoteListPanel] load failed', e))
+      .finally(() => (listFilter = this.notes.noteFilter()));
     return this.inflight;
   }
 

@@ -564,7 +564,7 @@ export class NoteListPanel {
   protected setFilter(filter: NoteFilter): void {
     if (filter === this.filter()) return;
     void this.haptics.select();
-    this.notes.setNoteFilter(filter);
+    this.loader.chooseFilter(filter);
   }
 
   protected markAllRead(): void {
