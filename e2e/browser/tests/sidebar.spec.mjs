@@ -399,6 +399,16 @@ test.describe('sidebar', () => {
         await sidebar(page).getByTestId('account-button').click();
         await expect(page.getByTestId('account-sheet')).toBeVisible();
         await page.screenshot({ path: `${SHOTS}/sidebar-account-sheet-${name}.png` });
+
+        // In the workspace the sidebar is the side menu; its close button closes it.
+        await page.goto('/dashboard');
+        await page.getByRole('button', { name: look.locale === 'fr' ? 'Ouvrir le menu' : 'Open menu' }).first().click();
+        const menu = page.locator('#main-sidebar');
+        await expect(menu).not.toHaveAttribute('inert', '');
+        await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+        await page.screenshot({ path: `${SHOTS}/sidebar-side-menu-${name}.png` });
+        await menu.getByTestId('sidebar-close').click();
+        await expect(menu).toHaveAttribute('inert', '');
       }
     }
     expect(seededUsers().length).toBeGreaterThan(1);
