@@ -58,15 +58,15 @@ TEST(FsScope, WritesOutsideAppDirsNeedASaveDialogGrant) {
     FsGrants grants;
     const std::string outside = "/home/u/Documents/note.pdf";
 
-    EXPECT_TRUE(check_fs_scope(c, dirs, grants, "write_file", outside).has_value());
+    EXPECT_FALSE(check_fs_scope(c, dirs, grants, "write_file", outside).ok());
     grants.grant(outside);
-    EXPECT_FALSE(check_fs_scope(c, dirs, grants, "write_file", outside).has_value());
-    EXPECT_TRUE(check_fs_scope(c, dirs, grants, "read_file", outside).has_value()) << "reads keep the app dirs";
-    EXPECT_TRUE(check_fs_scope(c, dirs, grants, "write_file", "/home/u/Documents/other.pdf").has_value());
+    EXPECT_TRUE(check_fs_scope(c, dirs, grants, "write_file", outside).ok());
+    EXPECT_FALSE(check_fs_scope(c, dirs, grants, "read_file", outside).ok()) << "reads keep the app dirs";
+    EXPECT_FALSE(check_fs_scope(c, dirs, grants, "write_file", "/home/u/Documents/other.pdf").ok());
 
-    EXPECT_FALSE(check_fs_scope(c, dirs, grants, "read_file", dirs.data / "wexly-local.db").has_value());
-    EXPECT_TRUE(check_fs_scope(c, dirs, grants, "read_file", dirs.data.string() + "/../../../.ssh/id_rsa").has_value());
-    EXPECT_TRUE(check_fs_scope(c, dirs, grants, "read_file", "relative/path").has_value());
+    EXPECT_TRUE(check_fs_scope(c, dirs, grants, "read_file", dirs.data / "wexly-local.db").ok());
+    EXPECT_FALSE(check_fs_scope(c, dirs, grants, "read_file", dirs.data.string() + "/../../../.ssh/id_rsa").ok());
+    EXPECT_FALSE(check_fs_scope(c, dirs, grants, "read_file", "relative/path").ok());
 }
 
 }  // namespace

@@ -34,18 +34,18 @@ TEST(Url, CleanUpAndSchemes) {
 }
 
 TEST(Url, OnlyWebAndMailAddressesMayBeOpened) {
-    struct Case { const char* url; std::optional<std::string> refusal; };
+    struct Case { const char* url; std::string refusal; };
     const Case cases[] = {
-        {"https://wexly.to/docs", std::nullopt},
-        {"HTTP://example.com", std::nullopt},
-        {"mailto:ada@wexly.test", std::nullopt},
+        {"https://wexly.to/docs", ""},
+        {"HTTP://example.com", ""},
+        {"mailto:ada@wexly.test", ""},
         {"file:///etc/passwd", "refused to open URL with scheme file"},
         {"javascript:alert(1)", "refused to open URL with scheme javascript"},
         {"wexly://callback", "refused to open URL with scheme wexly"},
         {"/usr/bin/xterm", "refused to open URL with scheme "},
         {" https://x", "refused to open URL with scheme "},
     };
-    for (const auto& k : cases) EXPECT_EQ(check_open_url(k.url), k.refusal) << k.url;
+    for (const auto& k : cases) EXPECT_EQ(check_open_url(k.url).error, k.refusal) << k.url;
 }
 
 json node_paths(const std::vector<std::string>& urls) {

@@ -6,6 +6,8 @@
 // Hosts of special schemes that are not ASCII are converted with a plain lower-casing and
 // Punycode per label; the full Unicode IDNA mapping is not applied.
 
+#include "framework/result.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -41,9 +43,9 @@ std::string url_scheme(std::string_view url);
 // "scheme:" with a scheme of two or more characters (a single letter would be a drive letter).
 bool has_url_scheme(std::string_view text);
 
-// Null when `url` may be opened in the user's default application (web and mail addresses only),
-// else "refused to open URL with scheme <scheme>".
-std::optional<std::string> check_open_url(std::string_view url);
+// Success when `url` may be opened in the user's default application (web and mail addresses
+// only), else "refused to open URL with scheme <scheme>".
+Status check_open_url(std::string_view url);
 
 // True when the (cleaned) URL's scheme is "file".
 bool is_file_url(std::string_view url);

@@ -18,8 +18,8 @@ std::filesystem::path normalize_absolute(const std::filesystem::path& path);
 
 bool scope_matches(const std::string& pattern, const std::filesystem::path& normalized);
 
-// Null when `command` may touch `path`, else the refusal text. Pure apart from the grant look-up.
-std::optional<std::string> check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
+// Success when `command` may touch `path`, else the refusal text. Pure apart from the grant look-up.
+Status check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
                                           const std::string& command, const std::filesystem::path& path);
 
 // The path a command may open: no NUL, inside the scope both as written and with its links

@@ -46,10 +46,10 @@ std::string url_scheme(std::string_view url) {
 
 bool has_url_scheme(std::string_view text) { return url_scheme(text).size() >= 2; }
 
-std::optional<std::string> check_open_url(std::string_view url) {
+Status check_open_url(std::string_view url) {
     std::string scheme = url_scheme(url);
-    if (scheme == "http" || scheme == "https" || scheme == "mailto") return std::nullopt;
-    return "refused to open URL with scheme " + scheme;
+    if (scheme == "http" || scheme == "https" || scheme == "mailto") return Status::success();
+    return Status::failure("refused to open URL with scheme " + scheme);
 }
 
 bool is_file_url(std::string_view url) { return url_scheme(url) == "file"; }

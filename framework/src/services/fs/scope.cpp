@@ -92,19 +92,20 @@ AppDirs real_dirs(const AppDirs& dirs) {
 
 }  // namespace
 
-std::optional<std::string> check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
+Status check_fs_scope(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
                                           const std::string& command, const fs::path& path) {
     auto normalized = normalize_absolute(path);
     if (in_scope(capability, dirs, !normalized.empty() && grants.granted(normalized), command, normalized))
-        return std::nullopt;
-    return "forbidden path: " + path.string();
+        return Status::success();
+    return Status::failure("forbidden path: " + path.string());
 }
 
 Expected<fs::path> resolve_scoped_path(const Capability& capability, const AppDirs& dirs, const FsGrants& grants,
                                        const std::string& command, const std::string& path) {
     // The scope sees the whole text while the system would stop at a NUL.
     if (path.find('\0') != std::string::npos) return fail("forbidden path: a path may not contain a NUL character");
-    if (auto refusal = check_fs_scope(capability, dirs, grants, command, path)) return fail(*refusal);
+    if (Status allowed = check_fs_scope(capability, dirs, grants, command, path); !allowed.ok())
+        return fail(allowed.error);
     // Links are followed before the check, so that one planted inside the scope cannot lead out of it.
     auto normalized = normalize_absolute(path);
     auto resolved = real_path(normalized);

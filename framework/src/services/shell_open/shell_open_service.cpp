@@ -19,7 +19,7 @@ Status open_with_default_handler(const std::string& url) {
 ShellOpenService::ShellOpenService() : opener_(open_with_default_handler) {}
 
 Status ShellOpenService::open(const std::string& url) {
-    if (auto refusal = check_open_url(url)) return Status::failure(*refusal);
+    if (Status allowed = check_open_url(url); !allowed.ok()) return allowed;
     return opener_(url);
 }
 
