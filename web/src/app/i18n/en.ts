@@ -474,6 +474,7 @@ export const en = {
       saved: 'Saved',
       untitled: 'Untitled',
       downloadMd: 'Download .md',
+      downloadMdFailed: 'Could not save the Markdown file',
       exportPdf: 'Export PDF',
       exportingPdf: 'Generating PDF…',
       exportPdfError: 'Could not export the PDF',

@@ -473,6 +473,7 @@ export const fr: Dictionary = {
       saved: 'Enregistré',
       untitled: 'Sans titre',
       downloadMd: 'Télécharger le .md',
+      downloadMdFailed: 'Impossible d’enregistrer le fichier Markdown',
       exportPdf: 'Exporter en PDF',
       exportingPdf: 'Génération du PDF…',
       exportPdfError: 'Impossible d\'exporter le PDF',
