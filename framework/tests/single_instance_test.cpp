@@ -79,13 +79,11 @@ TEST(SingleInstance, BindIsTheLockAndALaterLaunchHandsOver) {
     TempDir d;
     auto sock = d.root / "app.sock";
     Primary first;
-    std::string error;
-    ASSERT_EQ(first.service->claim(*first.t->app, sock, {{"prog"}, "/"}, error), SingleInstanceService::Claim::Primary)
-        << error;
+    ASSERT_EQ(*first.service->claim(*first.t->app, sock, {{"prog"}, "/"}), SingleInstanceService::Claim::Primary);
 
     Primary second;
     LaunchArgs launch{{"prog", "wexly://callback?x=1", "notes.md"}, "/somewhere"};
-    EXPECT_EQ(second.service->claim(*second.t->app, sock, launch, error), SingleInstanceService::Claim::HandedOver);
+    EXPECT_EQ(*second.service->claim(*second.t->app, sock, launch), SingleInstanceService::Claim::HandedOver);
     ASSERT_TRUE(first.wait_for(1));
     EXPECT_EQ(first.received[0].args, launch.args);
     EXPECT_EQ(first.received[0].cwd, "/somewhere");
@@ -128,8 +126,7 @@ TEST(SingleInstance, AClientThatTricklesBytesNeitherBlocksTheHandOverNorTakesThe
     TempDir d;
     auto sock = d.root / "app.sock";
     Primary first;
-    std::string error;
-    ASSERT_EQ(first.service->claim(*first.t->app, sock, {{"prog"}, "/"}, error), SingleInstanceService::Claim::Primary);
+    ASSERT_EQ(*first.service->claim(*first.t->app, sock, {{"prog"}, "/"}), SingleInstanceService::Claim::Primary);
 
     // Connects and sends a byte now and then, never finishing its message.
     int slow = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -146,8 +143,9 @@ TEST(SingleInstance, AClientThatTricklesBytesNeitherBlocksTheHandOverNorTakesThe
 
     Primary second;
     LaunchArgs launch{{"prog", "wexly://callback?code=1"}, "/"};
-    EXPECT_EQ(second.service->claim(*second.t->app, sock, launch, error), SingleInstanceService::Claim::HandedOver)
-        << error;
+    auto handed = second.service->claim(*second.t->app, sock, launch);
+    ASSERT_TRUE(handed) << handed.error();
+    EXPECT_EQ(*handed, SingleInstanceService::Claim::HandedOver);
     ASSERT_TRUE(first.wait_for(1));
     EXPECT_EQ(first.received[0].args, launch.args);
     EXPECT_TRUE(fs::exists(sock)) << "the running instance keeps its socket";
@@ -242,8 +240,7 @@ TEST(SingleInstance, RecoversTheSocketOfACrashedInstance) {
     ASSERT_TRUE(fs::exists(sock));
 
     Primary p;
-    std::string error;
-    EXPECT_EQ(p.service->claim(*p.t->app, sock, {{"prog"}, "/"}, error), SingleInstanceService::Claim::Primary);
+    EXPECT_EQ(*p.service->claim(*p.t->app, sock, {{"prog"}, "/"}), SingleInstanceService::Claim::Primary);
     EXPECT_TRUE(hand_over(sock, {{"prog", "x"}, "/"}).ok());
     EXPECT_TRUE(p.wait_for(1));
 }

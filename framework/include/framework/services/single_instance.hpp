@@ -36,10 +36,10 @@ public:
     void start(App& app, const json& settings) override;
     void on_run_event(App& app, const RunEvent& event) override;
 
-    enum class Claim { Primary, HandedOver, Failed };
+    enum class Claim { Primary, HandedOver };
     // The lock step on its own: listens on `socket` when no instance runs there, else hands `launch`
-    // over to it. `error` tells why on Failed.
-    Claim claim(App& app, const std::filesystem::path& socket, const LaunchArgs& launch, std::string& error);
+    // over to it; or why neither could be done.
+    Expected<Claim> claim(App& app, const std::filesystem::path& socket, const LaunchArgs& launch);
     // Stops listening and removes the socket.
     void stop();
 

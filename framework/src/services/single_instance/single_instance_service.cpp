@@ -196,45 +196,37 @@ SingleInstanceService::~SingleInstanceService() { stop(); }
 
 void SingleInstanceService::start(App& app, const json&) {
     if (!launch_) return;
-    std::string error;
     auto path = single_instance_socket_path(app.config().package.identifier);
-    if (!path) {
-        std::fprintf(stderr, "[single-instance] %s; running without the single-instance lock\n", path.error().c_str());
+    auto role = path ? claim(app, *path, *launch_) : Expected<Claim>(fail(path.error()));
+    if (!role) {
+        std::fprintf(stderr, "[single-instance] %s; running without the single-instance lock\n", role.error().c_str());
         return;
     }
-    switch (claim(app, *path, *launch_, error)) {
-    case Claim::Primary:
-        break;
-    case Claim::HandedOver:
+    if (*role == Claim::HandedOver) {
         std::fflush(nullptr);
         std::_Exit(0);
-    case Claim::Failed:
-        std::fprintf(stderr, "[single-instance] %s; running without the single-instance lock\n", error.c_str());
-        break;
     }
 }
 
-SingleInstanceService::Claim SingleInstanceService::claim(App& app, const std::filesystem::path& socket,
-                                                          const LaunchArgs& launch, std::string& error) {
+Expected<SingleInstanceService::Claim> SingleInstanceService::claim(App& app, const std::filesystem::path& socket,
+                                                                   const LaunchArgs& launch) {
     sockaddr_un addr;
     if (!make_address(socket, addr)) {
-        error = "socket path too long: " + socket.string();
-        return Claim::Failed;
+        return fail("socket path too long: " + socket.string());
     }
     ClaimLock lock(socket);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        error = "socket: " + errno_text();
-        return Claim::Failed;
+        return fail("socket: " + errno_text());
     }
     auto bind_and_listen = [&] {
         return ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 16) == 0;
     };
     if (!bind_and_listen()) {
         if (errno != EADDRINUSE) {
-            error = "bind " + socket.string() + ": " + errno_text();
+            Failure why = fail("bind " + socket.string() + ": " + errno_text());
             ::close(fd);
-            return Claim::Failed;
+            return why;
         }
         Status handed = hand_over(socket, launch);
         if (handed.ok()) {
@@ -243,23 +235,22 @@ SingleInstanceService::Claim SingleInstanceService::claim(App& app, const std::f
         }
         // Only a socket that nobody listens on is the leftover of an instance that crashed.
         if (accepts_connections(addr)) {
-            error = "the running instance did not take the hand-over: " + handed.error;
             ::close(fd);
-            return Claim::Failed;
+            return fail("the running instance did not take the hand-over: " + handed.error);
         }
         ::unlink(socket.c_str());
         if (!bind_and_listen()) {
-            error = "bind " + socket.string() + ": " + errno_text();
+            Failure why = fail("bind " + socket.string() + ": " + errno_text());
             ::close(fd);
-            return Claim::Failed;
+            return why;
         }
     }
     ::chmod(socket.c_str(), 0600);
     if (::pipe2(stop_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = "pipe: " + errno_text();
+        Failure why = fail("pipe: " + errno_text());
         ::close(fd);
         ::unlink(socket.c_str());
-        return Claim::Failed;
+        return why;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     listen_fd_ = fd;
