@@ -32,7 +32,8 @@ const bench = {
       if (performance.now() > deadline) throw new Error('the page did not migrate its local database within 20 s');
       await new Promise((r) => setTimeout(r, 50));
     }
-    return opened(new DesktopLocalDb((command, args) => bridge.invoke(command, args ?? {})));
+    const answer = await opened(new DesktopLocalDb((command, args) => bridge.invoke(command, args ?? {})));
+    return { ...answer, binary: typeof (bridge as { request?: unknown }).request === 'function' };
   },
 
   /** The web adapter on the built front end's SQLite worker. */

@@ -29,7 +29,7 @@ const TARGET = 3;
 
 const app = process.env.WEXLY_APP ?? join(repo, 'build/dev/shell/wexly-desktop');
 const baseline = process.env.WEXLY_LOCALDB_BASELINE ?? join(repo, 'build/dev/bench/localdb/bench_localdb_baseline');
-const dist = join(repo, 'web/dist');
+const dist = process.env.WEXLY_WEB_DIST ?? join(repo, 'web/dist');
 for (const [file, how] of [
   [app, 'build the dev tree (scripts/test, or cmake --preset dev && cmake --build --preset dev)'],
   [baseline, 'build the dev tree (scripts/test, or cmake --preset dev && cmake --build --preset dev)'],
@@ -102,6 +102,7 @@ async function runDesktop(page, rounds, select) {
     };
     const open = await call(() => window.__localDbBench.openDesktop());
     if (!open.ok) throw new Error(`the desktop adapter did not open\n${s.log()}`);
+    console.log(`desktop bridge road: ${open.binary ? 'binary calls for transactions and selects' : 'JSON only'}`);
     return await runInPage(call, rounds, select);
   } finally {
     await s.stop();

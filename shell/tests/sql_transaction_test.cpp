@@ -1,4 +1,6 @@
 #include "commands/sql_transaction.hpp"
+#include "framework/binary_calls.hpp"
+#include "sql_wire_support.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -30,10 +32,23 @@ struct LocalDb {
         t.reset();
         fs::remove_all(home);
     }
+    // Calls go as JSON messages, or as the page's binary calls when `binary` is set.
+    bool binary = false;
     Result tx(const json& statements, const std::string& db = kDb) {
+        if (binary) {
+            auto answer = testing::binary_call(*t, "execute_sql_transaction", testing::wire_transaction(db, statements));
+            if (!answer) return Result::err(answer.error());
+            EXPECT_EQ(*answer, "");
+            return Result::ok();
+        }
         return t->call("execute_sql_transaction", {{"db", db}, {"statements", statements}});
     }
     json select(const std::string& query) {
+        if (binary) {
+            auto answer = testing::binary_call(*t, "sql|select", testing::wire_select(kDb, query, json::array()));
+            EXPECT_TRUE(answer.ok()) << answer.error();
+            return answer ? testing::wire_rows(*answer) : json();
+        }
         Result r = t->call("sql|select", {{"db", kDb}, {"query", query}, {"values", json::array()}});
         EXPECT_TRUE(r.is_ok()) << r.error();
         return r.value();
@@ -46,88 +61,97 @@ struct LocalDb {
 
 json insert_one(const json& params) { return json::array({{{"sql", "INSERT INTO v VALUES (?)"}, {"params", params}}}); }
 
+// Both roads: the JSON call, and the binary call with each value sent as the page sends it.
 TEST(SqlTransaction, BindsEachJsonValueByTheTable) {
-    LocalDb l;
-    l.exec("CREATE TABLE v (x)");
-    struct Case { const char* param; const char* stored; const char* error; };
-    const Case cases[] = {
-        {"null", "null|NULL", nullptr},
-        {"true", "integer|1", nullptr},
-        {"false", "integer|0", nullptr},
-        {"0", "integer|0", nullptr},
-        {"9223372036854775807", "integer|9223372036854775807", nullptr},
-        {"-9223372036854775808", "integer|-9223372036854775808", nullptr},
-        {"9223372036854775808", nullptr, "SQLite integer parameter exceeds i64"},
-        {"18446744073709551615", nullptr, "SQLite integer parameter exceeds i64"},
-        {"18446744073709551616", "real|1.844674407370955161e+19", nullptr},
-        {"-9223372036854775809", "real|-9.223372036854775808e+18", nullptr},
-        {"1.5", "real|1.5", nullptr},
-        {"1.0", "real|1.0", nullptr},
-        {"2e3", "real|2000.0", nullptr},
-        {"-0.0", "real|0.0", nullptr},
-        {R"("text")", "text|'text'", nullptr},
-        {R"("")", "text|''", nullptr},
-        {R"("NaN")", "text|'NaN'", nullptr},
-        {"[0, 255]", "blob|X'00FF'", nullptr},
-        {"[]", "blob|X''", nullptr},
-        {"[256]", nullptr, "invalid SQLite blob parameter"},
-        {"[-1]", nullptr, "invalid SQLite blob parameter"},
-        {"[1.0]", nullptr, "invalid SQLite blob parameter"},
-        {"[1e0]", nullptr, "invalid SQLite blob parameter"},
-        {R"(["a"])", nullptr, "invalid SQLite blob parameter"},
-        {"[[1]]", nullptr, "invalid SQLite blob parameter"},
-        {"[null]", nullptr, "invalid SQLite blob parameter"},
-        {"[true]", nullptr, "invalid SQLite blob parameter"},
-        {R"({"b": 1, "a": 2})", R"(text|'{"a":2,"b":1}')", nullptr},
-        {R"({"a": 1, "a": 2})", R"(text|'{"a":2}')", nullptr},
-        {R"({"é": 1, "z": 2, "Z": 3, "": 4})", R"(text|'{"":4,"Z":3,"z":2,"é":1}')", nullptr},
-        {R"({"z": {"y": [1, {"d": 0, "c": null}]}, "a": "x y"})", R"(text|'{"a":"x y","z":{"y":[1,{"c":null,"d":0}]}}')",
-         nullptr},
-        {"{}", "text|'{}'", nullptr},
-    };
-    for (const auto& k : cases) {
-        Result r = l.tx(insert_one(json::array({json::parse(k.param)})));
-        json rows = l.select("SELECT typeof(x) || '|' || quote(x) AS s FROM v");
-        if (k.error) {
-            EXPECT_EQ(r.error(), k.error) << k.param;
-            EXPECT_EQ(rows, json::array()) << k.param;
-        } else {
-            ASSERT_TRUE(r.is_ok()) << k.param << ": " << r.error();
-            EXPECT_EQ(r.value(), nullptr);
-            ASSERT_EQ(rows.size(), 1u) << k.param;
-            EXPECT_EQ(rows[0]["s"], k.stored) << k.param;
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "json");
+        LocalDb l;
+        l.binary = binary;
+        l.exec("CREATE TABLE v (x)");
+        struct Case { const char* param; const char* stored; const char* error; };
+        const Case cases[] = {
+            {"null", "null|NULL", nullptr},
+            {"true", "integer|1", nullptr},
+            {"false", "integer|0", nullptr},
+            {"0", "integer|0", nullptr},
+            {"9223372036854775807", "integer|9223372036854775807", nullptr},
+            {"-9223372036854775808", "integer|-9223372036854775808", nullptr},
+            {"9223372036854775808", nullptr, "SQLite integer parameter exceeds i64"},
+            {"18446744073709551615", nullptr, "SQLite integer parameter exceeds i64"},
+            {"18446744073709551616", "real|1.844674407370955161e+19", nullptr},
+            {"-9223372036854775809", "real|-9.223372036854775808e+18", nullptr},
+            {"1.5", "real|1.5", nullptr},
+            {"1.0", "real|1.0", nullptr},
+            {"2e3", "real|2000.0", nullptr},
+            {"-0.0", "real|0.0", nullptr},
+            {R"("text")", "text|'text'", nullptr},
+            {R"("")", "text|''", nullptr},
+            {R"("NaN")", "text|'NaN'", nullptr},
+            {"[0, 255]", "blob|X'00FF'", nullptr},
+            {"[]", "blob|X''", nullptr},
+            {"[256]", nullptr, "invalid SQLite blob parameter"},
+            {"[-1]", nullptr, "invalid SQLite blob parameter"},
+            {"[1.0]", nullptr, "invalid SQLite blob parameter"},
+            {"[1e0]", nullptr, "invalid SQLite blob parameter"},
+            {R"(["a"])", nullptr, "invalid SQLite blob parameter"},
+            {"[[1]]", nullptr, "invalid SQLite blob parameter"},
+            {"[null]", nullptr, "invalid SQLite blob parameter"},
+            {"[true]", nullptr, "invalid SQLite blob parameter"},
+            {R"({"b": 1, "a": 2})", R"(text|'{"a":2,"b":1}')", nullptr},
+            {R"({"a": 1, "a": 2})", R"(text|'{"a":2}')", nullptr},
+            {R"({"é": 1, "z": 2, "Z": 3, "": 4})", R"(text|'{"":4,"Z":3,"z":2,"é":1}')", nullptr},
+            {R"({"z": {"y": [1, {"d": 0, "c": null}]}, "a": "x y"})", R"(text|'{"a":"x y","z":{"y":[1,{"c":null,"d":0}]}}')",
+             nullptr},
+            {"{}", "text|'{}'", nullptr},
+        };
+        for (const auto& k : cases) {
+            Result r = l.tx(insert_one(json::array({json::parse(k.param)})));
+            json rows = l.select("SELECT typeof(x) || '|' || quote(x) AS s FROM v");
+            if (k.error) {
+                EXPECT_EQ(r.error(), k.error) << k.param;
+                EXPECT_EQ(rows, json::array()) << k.param;
+            } else {
+                ASSERT_TRUE(r.is_ok()) << k.param << ": " << r.error();
+                EXPECT_EQ(r.value(), nullptr);
+                ASSERT_EQ(rows.size(), 1u) << k.param;
+                EXPECT_EQ(rows[0]["s"], k.stored) << k.param;
+            }
+            l.exec("DELETE FROM v");
         }
-        l.exec("DELETE FROM v");
     }
 }
 
 TEST(SqlTransaction, AFailureRollsBackEverythingAndAnswersTheFirstError) {
-    LocalDb l;
-    l.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
-    l.exec("CREATE TABLE child (parent INTEGER REFERENCES t(id))");
-    l.exec("INSERT INTO t VALUES (1, 'kept')");
-    const json first = {{"sql", "INSERT INTO t VALUES (2, 'gone')"}};
-    struct Case { json second; const char* error; };
-    const Case cases[] = {
-        {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", {1, "dup"}}}, "UNIQUE constraint failed: t.id"},
-        {{{"sql", "INSERT INTO t VALUES (3, NULL)"}}, "NOT NULL constraint failed: t.name"},
-        {{{"sql", "INSERT INTO child VALUES (99)"}}, "FOREIGN KEY constraint failed"},
-        {{{"sql", "definitely not sql"}}, "near \"definitely\": syntax error"},
-        {{{"sql", "INSERT INTO missing VALUES (1)"}}, "no such table: missing"},
-        {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", json::parse("[3, \"a\", 1]")}}, "column index out of range"},
-        {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", json::parse("[9223372036854775808, \"a\"]")}},
-         "SQLite integer parameter exceeds i64"},
-        {{{"sql", "INSERT INTO t VALUES (3, ?)"}, {"params", json::parse("[[300]]")}}, "invalid SQLite blob parameter"},
-    };
-    for (const auto& k : cases) {
-        json third = {{"sql", "INSERT INTO t VALUES (4, 'never')"}};
-        Result r = l.tx(json::array({first, k.second, third}));
-        EXPECT_EQ(r.error(), k.error) << k.second.dump();
-        EXPECT_EQ(l.select("SELECT id FROM t"), json::parse(R"([{"id": 1}])")) << k.second.dump();
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "json");
+        LocalDb l;
+        l.binary = binary;
+        l.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+        l.exec("CREATE TABLE child (parent INTEGER REFERENCES t(id))");
+        l.exec("INSERT INTO t VALUES (1, 'kept')");
+        const json first = {{"sql", "INSERT INTO t VALUES (2, 'gone')"}};
+        struct Case { json second; const char* error; };
+        const Case cases[] = {
+            {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", {1, "dup"}}}, "UNIQUE constraint failed: t.id"},
+            {{{"sql", "INSERT INTO t VALUES (3, NULL)"}}, "NOT NULL constraint failed: t.name"},
+            {{{"sql", "INSERT INTO child VALUES (99)"}}, "FOREIGN KEY constraint failed"},
+            {{{"sql", "definitely not sql"}}, "near \"definitely\": syntax error"},
+            {{{"sql", "INSERT INTO missing VALUES (1)"}}, "no such table: missing"},
+            {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", json::parse("[3, \"a\", 1]")}}, "column index out of range"},
+            {{{"sql", "INSERT INTO t VALUES (?, ?)"}, {"params", json::parse("[9223372036854775808, \"a\"]")}},
+             "SQLite integer parameter exceeds i64"},
+            {{{"sql", "INSERT INTO t VALUES (3, ?)"}, {"params", json::parse("[[300]]")}}, "invalid SQLite blob parameter"},
+        };
+        for (const auto& k : cases) {
+            json third = {{"sql", "INSERT INTO t VALUES (4, 'never')"}};
+            Result r = l.tx(json::array({first, k.second, third}));
+            EXPECT_EQ(r.error(), k.error) << k.second.dump();
+            EXPECT_EQ(l.select("SELECT id FROM t"), json::parse(R"([{"id": 1}])")) << k.second.dump();
+        }
+        // Afterwards the connections work normally: the next transaction commits.
+        ASSERT_TRUE(l.tx(json::array({first})).is_ok());
+        EXPECT_EQ(l.select("SELECT count(*) AS n FROM t")[0]["n"], 2);
     }
-    // Afterwards the connections work normally: the next transaction commits.
-    ASSERT_TRUE(l.tx(json::array({first})).is_ok());
-    EXPECT_EQ(l.select("SELECT count(*) AS n FROM t")[0]["n"], 2);
 }
 
 TEST(SqlTransaction, ReadsStatementsAsTheFrontEndSendsThem) {
@@ -171,11 +195,14 @@ TEST(SqlTransaction, ReadsStatementsAsTheFrontEndSendsThem) {
 }
 
 TEST(SqlTransaction, FindsOnlyTheDatabaseOpenedUnderTheExactText) {
-    LocalDb l;
-    for (std::string db : {"sqlite:Wexly-local.db", "sqlite:wexly-local.db ", "wexly-local.db", "sqlite:other.db", ""})
-        EXPECT_EQ(l.tx(json::array(), db).error(), "database not loaded: " + db);
-    EXPECT_TRUE(l.t->call("sql|close", {{"db", kDb}}).is_ok());
-    EXPECT_EQ(l.tx(json::array()).error(), "database not loaded: " + kDb);
+    for (bool binary : {false, true}) {
+        LocalDb l;
+        l.binary = binary;
+        for (std::string db : {"sqlite:Wexly-local.db", "sqlite:wexly-local.db ", "wexly-local.db", "sqlite:other.db", ""})
+            EXPECT_EQ(l.tx(json::array(), db).error(), "database not loaded: " + db);
+        EXPECT_TRUE(l.t->call("sql|close", {{"db", kDb}}).is_ok());
+        EXPECT_EQ(l.tx(json::array()).error(), "database not loaded: " + kDb);
+    }
 }
 
 TEST(SqlTransaction, ParallelTransactionsOnOneDatabaseAllLand) {
@@ -201,6 +228,82 @@ TEST(SqlTransaction, ParallelTransactionsOnOneDatabaseAllLand) {
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(l.select("SELECT count(*) AS n, count(DISTINCT writer || ':' || n) AS d FROM t")[0],
               json::parse(R"({"n": 4000, "d": 4000})"));
+}
+
+TEST(SqlBinaryCalls, RefuseWhatAJsonMessageWouldBeRefused) {
+    LocalDb l;
+    l.exec("CREATE TABLE t (x)");
+    const std::string body = testing::wire_transaction(kDb, json::parse(R"js([{"sql": "INSERT INTO t VALUES (1)"}])js"));
+    struct Case { const char* what; bool key_ok; std::string label, page, command, error; };
+    const Case cases[] = {
+        {"no page key", false, "main", "desktop://localhost/", "execute_sql_transaction", "forbidden origin"},
+        {"another page", true, "main", "https://example.com/", "execute_sql_transaction", "forbidden origin"},
+        {"no such window", true, "other", "desktop://localhost/", "execute_sql_transaction", "forbidden origin"},
+        {"no such command", true, "main", "desktop://localhost/", "get_app_version", "Command get_app_version not found"},
+        {"no such service command", true, "main", "desktop://localhost/", "sql|nothing", ""},
+    };
+    for (const auto& k : cases) {
+        auto answer = testing::binary_call(*l.t, k.command, body, k.key_ok, k.label, k.page);
+        ASSERT_FALSE(answer.ok()) << k.what;
+        if (!k.error.empty()) EXPECT_EQ(answer.error(), k.error) << k.what;
+    }
+    EXPECT_EQ(l.select("SELECT count(*) AS n FROM t")[0]["n"], 0);
+}
+
+TEST(SqlBinaryCalls, RefuseMalformedBodiesWithoutRunningAnything) {
+    LocalDb l;
+    l.exec("CREATE TABLE t (x)");
+    const std::string good = testing::wire_transaction(kDb, json::parse(R"js([{"sql": "INSERT INTO t VALUES (?)", "params": ["a"]}])js"));
+    testing::WireWriter bad_index;  // a statement naming a text that is not there
+    bad_index.text(kDb);
+    bad_index.u32(0);
+    bad_index.u32(1);
+    bad_index.u32(0);
+    bad_index.u32(0);
+    const std::string bodies[] = {
+        "",
+        good.substr(0, good.size() - 1),
+        good + "x",
+        bad_index.out,
+        std::string("\xff\xff\xff\xff", 4) + good,  // a length beyond the body
+    };
+    for (const auto& body : bodies) {
+        auto answer = testing::binary_call(*l.t, "execute_sql_transaction", body);
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error().rfind("invalid message: ", 0), 0u) << answer.error();
+    }
+    // Text values and statement texts must be UTF-8, as the JSON road's parser requires.
+    std::string invalid = good;
+    invalid[invalid.size() - 1] = '\xff';
+    EXPECT_EQ(testing::binary_call(*l.t, "execute_sql_transaction", invalid).error().rfind("invalid message: ", 0), 0u);
+    EXPECT_EQ(l.select("SELECT count(*) AS n FROM t")[0]["n"], 0);
+    ASSERT_TRUE(testing::binary_call(*l.t, "execute_sql_transaction", good).ok());
+    EXPECT_EQ(l.select("SELECT x FROM t"), json::parse(R"([{"x": "a"}])"));
+}
+
+TEST(SqlBinaryCalls, SelectAnswersTheRowsOfTheJsonSelect) {
+    LocalDb l;
+    l.exec("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, n)");
+    l.exec("INSERT INTO t VALUES (9223372036854775807, 1.5, 'é ✓', x'00ff', NULL), (-1, 1e999, '', x'', 2)");
+    l.exec("INSERT INTO t VALUES (0, -0.0, CAST(x'61ff62' AS TEXT), NULL, 'x')");
+    const char* queries[] = {
+        "SELECT * FROM t",
+        "SELECT i AS z, s AS a, r AS z FROM t",  // repeated and unordered names
+        "SELECT 1 AS one; SELECT s FROM t WHERE i = ?; SELECT 2 AS two WHERE 0",
+        "SELECT * FROM t WHERE 0",
+        "SELECT ? AS a, ? AS b, ? AS c",
+    };
+    const json values[] = {json::array(), json::array(), json::array({-1}), json::array(),
+                           json::parse(R"([1.25, {"k": [1]}, [1, 2]])")};
+    for (std::size_t q = 0; q < std::size(queries); ++q) {
+        Result plain = l.t->call("sql|select", {{"db", kDb}, {"query", queries[q]}, {"values", values[q]}});
+        ASSERT_TRUE(plain.is_ok()) << plain.error();
+        auto answer = testing::binary_call(*l.t, "sql|select", testing::wire_select(kDb, queries[q], values[q]));
+        ASSERT_TRUE(answer.ok()) << answer.error();
+        EXPECT_EQ(testing::wire_rows(*answer).dump(), plain.value().dump()) << queries[q];
+    }
+    auto failed = testing::binary_call(*l.t, "sql|select", testing::wire_select(kDb, "SELECT nope FROM t", json::array()));
+    EXPECT_EQ(failed.error(), "no such column: nope");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ void free_posted(gpointer data) { delete static_cast<std::function<void()>*>(dat
 
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* backend = static_cast<GtkBackend*>(data);
+    if (serve_binary_call(*backend, request)) return;
     const char* path = webkit_uri_scheme_request_get_path(request);
     const AssetTable* table = backend->app() ? backend->app()->config().assets : nullptr;
     AssetResponse answer = serve_asset(table, path ? path : "/");

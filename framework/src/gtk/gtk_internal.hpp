@@ -15,6 +15,12 @@ namespace framework::gtk {
 
 // The blank page the start-up measurement compares the front end with.
 inline constexpr const char* kBlankProbePath = "/__startup-blank";
+// Data key of a web view that leads to its GtkWebWindow.
+inline constexpr const char* kWindowDataKey = "desktop-window";
+
+class GtkBackend;
+// Answers the request when it is a binary page call (see framework/binary_calls.hpp); false otherwise.
+bool serve_binary_call(GtkBackend& backend, WebKitURISchemeRequest* request);
 
 class GtkBackend : public Backend {
 public:
@@ -84,6 +90,8 @@ public:
     void toggle_devtools() override;
 
     WebKitWebView* web_view() const { return web_view_; }
+    const std::string& label() const { return label_; }
+    const std::string& key() const { return key_; }
     void* native_window() override { return window_; }
 
     void run_page_script(const std::string& script);

@@ -209,6 +209,7 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
                                              "user-content-manager", content, "is-controlled-by-automation",
                                              backend.options().automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
+    g_object_set_data(G_OBJECT(web_view_), kWindowDataKey, this);
     WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
     webkit_settings_set_enable_developer_extras(settings, backend.options().devtools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, backend.options().devtools);
@@ -250,6 +251,7 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
 }
 
 GtkWebWindow::~GtkWebWindow() {
+    if (!destroyed_ && web_view_) g_object_set_data(G_OBJECT(web_view_), kWindowDataKey, nullptr);
     if (!destroyed_ && window_) {
         destroyed_ = true;
         g_signal_handlers_disconnect_by_data(window_, this);

@@ -51,8 +51,7 @@ private:
 };
 
 std::optional<std::string> run_statement(sqlite3* db, StatementCache& cache, const SqlStatement& s) {
-    static const json no_params = json::array();
-    const json& params = s.params ? *s.params : no_params;
+    const framework::SqlValues& params = s.params;
     sqlite3_stmt* stmt = nullptr;
     bool single = true;
     std::string error;
@@ -60,15 +59,15 @@ std::optional<std::string> run_statement(sqlite3* db, StatementCache& cache, con
     if (!single) {
         // A text of several statements: run them all, the values bound across them in order.
         framework::SqlRunResult ignored;
-        return framework::run_sql(db, std::string(s.sql), params, ignored, nullptr);
+        return framework::run_sql(db, s.sql, params, ignored, nullptr);
     }
     if (!stmt) {
-        if (!params.empty()) return std::string(sqlite3_errstr(SQLITE_RANGE));
+        if (params.size() != 0) return std::string(sqlite3_errstr(SQLITE_RANGE));
         return std::nullopt;  // only blanks or a comment
     }
     std::optional<std::string> failure;
     for (std::size_t k = 0; k < params.size() && !failure; ++k)
-        failure = framework::bind_sql_value(stmt, static_cast<int>(k + 1), params[k]);
+        failure = params.bind(stmt, static_cast<int>(k + 1), k);
     if (!failure) {
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -102,13 +101,14 @@ std::optional<std::vector<SqlStatement>> read_sql_statements(const json& args, c
         if (sql == item.end()) return problem("missing field `sql`");
         if (!sql->is_string())
             return problem("invalid type: " + std::string(sql->type_name()) + ", expected a string");
-        SqlStatement s{sql->get_ref<const std::string&>(), nullptr};
+        static const json no_params = json::array();
+        const json* values = &no_params;
         if (auto params = item.find("params"); params != item.end() && !params->is_null()) {
             if (!params->is_array())
                 return problem("invalid type: " + std::string(params->type_name()) + ", expected a sequence");
-            s.params = &*params;
+            values = &*params;
         }
-        out.push_back(s);
+        out.push_back(SqlStatement{sql->get_ref<const std::string&>(), framework::SqlValues(*values)});
     }
     return out;
 }

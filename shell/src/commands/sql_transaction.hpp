@@ -2,6 +2,7 @@
 // Several statements on the local database that succeed or fail together.
 
 #include "framework/services/sql.hpp"
+#include "framework/services/sql_wire.hpp"
 #include "lib/dispatcher.hpp"
 
 #include <string_view>
@@ -9,10 +10,10 @@
 
 namespace shell {
 
-// One statement of a transaction; both point into the call's arguments.
+// One statement of a transaction; both point into the call's arguments (JSON or binary).
 struct SqlStatement {
     std::string_view sql;
-    const json* params = nullptr;  // an array, or null for none
+    framework::SqlValues params;
 };
 
 // Reads `statements` of `args`: every element needs a text `sql`; `params`, when present and not null,

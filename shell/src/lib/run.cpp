@@ -1,6 +1,7 @@
 #include "run.hpp"
 
 #include "bundle/context.hpp"
+#include "commands/sql_binary.hpp"
 #include "commands/system_opener.hpp"
 #include "deep_link/deep_link.hpp"
 #include "dispatcher.hpp"
@@ -29,6 +30,9 @@ framework::AppBuilder make_builder(std::shared_ptr<framework::ErrorReporter> rep
                                    std::optional<framework::LaunchArgs> launch) {
     framework::AppBuilder builder;
     builder.manage(std::make_shared<DeepLinkState>());
+    auto binary_calls = std::make_shared<framework::BinaryCalls>();
+    add_sql_binary_calls(*binary_calls);
+    builder.manage(std::move(binary_calls));
     auto opener = std::make_unique<framework::ShellOpenService>();
     opener->set_opener(open_in_system_browser);
     builder.service(framework::make_error_reporting_service(std::move(reporter)))

@@ -60,6 +60,33 @@
     else call.reject(reply.error instanceof ErrorCtor ? reply.error : new ErrorCtor(StringCtor(reply.error)));
   }
 
+  // A binary call: `body` (an ArrayBuffer) goes to the shell as it is; the promise gets the answer's
+  // bytes as a Uint8Array, or is rejected with the shell's error text.
+  const requests = Object.create(null); // call id -> { resolve, reject }
+  const Uint8ArrayCtor = Uint8Array;
+  const decoder = new TextDecoder();
+  function request(cmd, body) {
+    const id = ++nextCall;
+    return new PromiseCtor(function (resolve, reject) {
+      requests[id] = { resolve: resolve, reject: reject };
+      const detail = { id: id, command: StringCtor(cmd), body: body };
+      if (dispatchEvent.call(doc, new CustomEventCtor('desktop-bridge:request', { detail: detail, cancelable: true }))) {
+        delete requests[id];
+        reject(new ErrorCtor('the desktop bridge is not available'));
+      }
+    });
+  }
+  addEventListener.call(doc, 'desktop-bridge:bytes', function (e) {
+    const detail = e.detail;
+    const call = detail && requests[detail.id];
+    if (!call) return;
+    delete requests[detail.id];
+    if (detail.error !== undefined) return call.reject(new ErrorCtor(StringCtor(detail.error)));
+    const bytes = new Uint8ArrayCtor(detail.bytes);
+    if (bytes.length > 0 && bytes[0] === 0) call.resolve(bytes.subarray(1));
+    else call.reject(new ErrorCtor(bytes.length > 0 ? decoder.decode(bytes.subarray(1)) : 'invalid answer from the shell'));
+  });
+
   function deliver(message) {
     if (!message || message.kind !== 'event') return;
     listeners.forEach(function (entry, id) {
@@ -89,6 +116,7 @@
 
   const internals = Object.freeze({
     invoke: invoke,
+    request: request,
     listen: listen,
     metadata: Object.freeze({
       currentWindow: Object.freeze({ label: label }),

@@ -29,4 +29,29 @@
       reply(id, stringify({ ok: false, error: String(err && err.message !== undefined ? err.message : err) }));
     });
   });
+
+  // Binary calls: the bytes go to the application's own scheme with the key, and the answer's bytes
+  // come back as they are (its first byte says whether it is a value or an error text). Script
+  // messages carry no binary data, a request body does.
+  const fetchFn = window.fetch.bind(window);
+  function answerBytes(id, detail) {
+    document.dispatchEvent(new CustomEvent('desktop-bridge:bytes', { detail: Object.assign({ id: id }, detail) }));
+  }
+  document.addEventListener('desktop-bridge:request', function (e) {
+    const call = e.detail;
+    if (!call || typeof call.id !== 'number' || typeof call.command !== 'string' || !(call.body instanceof ArrayBuffer) ||
+        location.protocol !== 'desktop:') return;
+    e.preventDefault();
+    fetchFn('/__desktop/call', {
+      method: 'POST',
+      headers: { 'X-Desktop-Command': call.command, 'X-Desktop-Key': key },
+      body: call.body,
+    }).then(function (response) {
+      return response.arrayBuffer();
+    }).then(function (bytes) {
+      answerBytes(call.id, { bytes: bytes });
+    }, function (err) {
+      answerBytes(call.id, { error: String(err && err.message !== undefined ? err.message : err) });
+    });
+  });
 })

@@ -1,9 +1,12 @@
 // Running a page's statement text with positional values, and reading result rows.
 
 #include "framework/services/sql.hpp"
+#include "framework/services/sql_wire.hpp"
 
 #include <glib.h>
 #include <sqlite3.h>
+
+#include <cmath>
 
 namespace framework {
 namespace {
@@ -14,16 +17,8 @@ json column_value(sqlite3_stmt* stmt, int i) {
         return sqlite3_column_int64(stmt, i);
     case SQLITE_FLOAT:
         return sqlite3_column_double(stmt, i);
-    case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        int len = sqlite3_column_bytes(stmt, i);
-        if (g_utf8_validate(text, len, nullptr)) return std::string(text, static_cast<std::size_t>(len));
-        // Text written by another program may not be UTF-8; the page can only take UTF-8.
-        gchar* valid = g_utf8_make_valid(text, len);
-        std::string out(valid);
-        g_free(valid);
-        return out;
-    }
+    case SQLITE_TEXT:
+        return sql_column_text(stmt, i);
     case SQLITE_BLOB: {
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
         int len = sqlite3_column_bytes(stmt, i);
@@ -36,6 +31,26 @@ json column_value(sqlite3_stmt* stmt, int i) {
     }
 }
 
+// Rows as JSON objects from column name to value.
+class JsonRows : public SqlRowSink {
+public:
+    explicit JsonRows(json& rows) : rows_(rows) {}
+    void statement(sqlite3_stmt* stmt) override {
+        names_.clear();
+        int n = sqlite3_column_count(stmt);
+        for (int i = 0; i < n; ++i) names_.emplace_back(sqlite3_column_name(stmt, i));
+    }
+    void row(sqlite3_stmt* stmt) override {
+        json row = json::object();
+        for (std::size_t i = 0; i < names_.size(); ++i) row[names_[i]] = column_value(stmt, static_cast<int>(i));
+        rows_.push_back(std::move(row));
+    }
+
+private:
+    json& rows_;
+    std::vector<std::string> names_;
+};
+
 struct Statement {
     sqlite3_stmt* stmt = nullptr;
     ~Statement() { sqlite3_finalize(stmt); }
@@ -43,11 +58,21 @@ struct Statement {
 
 }  // namespace
 
-std::optional<std::string> run_sql(sqlite3* db, const std::string& query, const json& values, SqlRunResult& result,
-                                   json* rows) {
-    static const json no_values = json::array();
-    const json& vals = values.is_array() ? values : no_values;
-    const char* cursor = query.c_str();
+std::string sql_column_text(sqlite3_stmt* stmt, int column) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    int len = sqlite3_column_bytes(stmt, column);
+    if (!text) return {};
+    if (g_utf8_validate(text, len, nullptr)) return std::string(text, static_cast<std::size_t>(len));
+    // Text written by another program may not be UTF-8; the page can only take UTF-8.
+    gchar* valid = g_utf8_make_valid(text, len);
+    std::string out(valid);
+    g_free(valid);
+    return out;
+}
+
+std::optional<std::string> run_sql(sqlite3* db, std::string_view query, const SqlValues& vals, SqlRunResult& result,
+                                   SqlRowSink* rows) {
+    const char* cursor = query.data();
     const char* end = cursor + query.size();
     std::size_t next_value = 0;
     std::int64_t changes = 0;
@@ -66,25 +91,17 @@ std::optional<std::string> run_sql(sqlite3* db, const std::string& query, const 
         bool last = true;
         for (const char* p = cursor; p < end; ++p)
             if (!g_ascii_isspace(*p) && *p != ';') { last = false; break; }
-        std::size_t take = last ? vals.size() - std::min(next_value, vals.size())
-                                : std::min(count, vals.size() - std::min(next_value, vals.size()));
+        std::size_t left = vals.size() - std::min(next_value, vals.size());
+        std::size_t take = last ? left : std::min(count, left);
         for (std::size_t k = 0; k < take; ++k)
-            if (auto error = bind_sql_value(s.stmt, static_cast<int>(k + 1), vals[next_value + k])) return error;
+            if (auto error = vals.bind(s.stmt, static_cast<int>(k + 1), next_value + k)) return error;
         next_value += take;
 
-        std::vector<std::string> names;
-        if (rows) {
-            int n = sqlite3_column_count(s.stmt);
-            for (int i = 0; i < n; ++i) names.emplace_back(sqlite3_column_name(s.stmt, i));
-        }
+        if (rows) rows->statement(s.stmt);
         std::int64_t total_before = sqlite3_total_changes64(db);
         int rc;
-        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-            if (!rows) continue;
-            json row = json::object();
-            for (std::size_t i = 0; i < names.size(); ++i) row[names[i]] = column_value(s.stmt, static_cast<int>(i));
-            rows->push_back(std::move(row));
-        }
+        while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW)
+            if (rows) rows->row(s.stmt);
         if (rc != SQLITE_DONE) return std::string(sqlite3_errmsg(db));
         if (sqlite3_total_changes64(db) != total_before) changes += sqlite3_changes64(db);
     }
@@ -92,6 +109,13 @@ std::optional<std::string> run_sql(sqlite3* db, const std::string& query, const 
     result.rows_affected = changes;
     result.last_insert_id = sqlite3_last_insert_rowid(db);
     return std::nullopt;
+}
+
+std::optional<std::string> run_sql(sqlite3* db, const std::string& query, const json& values, SqlRunResult& result,
+                                   json* rows) {
+    if (!rows) return run_sql(db, query, SqlValues(values), result, nullptr);
+    JsonRows sink(*rows);
+    return run_sql(db, query, SqlValues(values), result, &sink);
 }
 
 }  // namespace framework

@@ -7,10 +7,21 @@ import {
   withTimeout,
 } from './guard';
 import { AdapterBase } from './adapter-base';
+import { decodeRows, encodeSelect, encodeTransaction } from './sql-wire';
 import { EMPTY_EXEC, type ExecResult, type Migration, type Row, type TxHandle } from './types';
 
 /** Calls a shell command or a framework service command ("sql|load"). */
 export type InvokeFn = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+/** Makes a binary call to the shell: the body's bytes in, the answer's bytes out. */
+export type RequestFn = (command: string, body: ArrayBuffer) => Promise<ArrayBuffer | Uint8Array>;
+
+/** The bridge's binary calls, when the page has a bridge that makes them. */
+export function bridgeRequest(): RequestFn | undefined {
+  const w = typeof window === 'undefined' ? undefined : (window as unknown as { __DESKTOP_INTERNALS__?: { request?: unknown } });
+  const bridge = w?.__DESKTOP_INTERNALS__;
+  const request = bridge?.request;
+  return typeof request === 'function' ? (command, body) => (request as RequestFn).call(bridge, command, body) : undefined;
+}
 
 export const DESKTOP_CONNECTION = 'sqlite:' + 'wexly-local' + '.db';
 const PREFIX = '[LocalDb/desktop]';
@@ -23,12 +34,17 @@ interface BufferedStatement {
 /**
  * The local database through the desktop shell's SQL service. Statements go singly through the service;
  * a transaction is buffered and handed to the shell as one `execute_sql_transaction`, which applies it
- * all together or not at all.
+ * all together or not at all. Transactions and selects travel as binary calls when the bridge makes
+ * them (the same commands, rules and answers, without JSON on the way), the rest as JSON.
  */
 export class DesktopLocalDb extends AdapterBase {
   private db: string | null = null;
 
-  constructor(private readonly invoke: InvokeFn, migrations?: readonly Migration[]) {
+  constructor(
+    private readonly invoke: InvokeFn,
+    migrations?: readonly Migration[],
+    private readonly request: RequestFn | undefined = bridgeRequest(),
+  ) {
     super(PREFIX, migrations);
   }
 
@@ -60,7 +76,14 @@ export class DesktopLocalDb extends AdapterBase {
   async query<T extends Row = Row>(sql: string, params: unknown[] = []): Promise<T[]> {
     if (!this.db) return [];
     const db = this.db;
-    const answer = await guarded(() => this.call('sql|select', { db, query: sql, values: params }, 'query failed:'), STATEMENT_TIMEOUT_MS);
+    const request = this.request;
+    const answer = await guarded(
+      () =>
+        request && Array.isArray(params)
+          ? request('sql|select', encodeSelect(db, sql, params)).then(decodeRows)
+          : this.call('sql|select', { db, query: sql, values: params }, 'query failed:'),
+      STATEMENT_TIMEOUT_MS,
+    );
     return Array.isArray(answer) ? (answer as T[]) : [];
   }
 
@@ -94,7 +117,13 @@ export class DesktopLocalDb extends AdapterBase {
       if (statements.length > 0) {
         // A refused or unanswered transaction was rolled back (or never ran) in the shell: say so.
         try {
-          await withTimeout(() => this.invoke('execute_sql_transaction', { db, statements }), TRANSACTION_TIMEOUT_MS, 'execute_sql_transaction');
+          const body = this.request ? encodeTransaction(db, statements) : null;
+          const request = this.request;
+          await withTimeout(
+            () => (request && body ? request('execute_sql_transaction', body) : this.invoke('execute_sql_transaction', { db, statements })),
+            TRANSACTION_TIMEOUT_MS,
+            'execute_sql_transaction',
+          );
         } catch (e) {
           throw new Error(`${PREFIX} transaction failed: ${errorText(e)}`);
         }

@@ -1,0 +1,297 @@
+import type { Row } from './types';
+
+/**
+ * The binary form of the desktop shell's busy SQL calls (`execute_sql_transaction`, `sql|select`): each
+ * statement text once, values typed, and rows answered as column names once per statement and typed
+ * cells. Values are sent so that the shell binds exactly what the JSON form of the call would bind:
+ * JSON's own encoding decides whenever a value is not a plain integer, fraction, text or null.
+ *
+ * Little-endian throughout; a text is a u32 byte length and its UTF-8 bytes.
+ *   transaction: text db, u32 n, n texts, u32 m, m × (u32 text index, u32 k, k values)
+ *   select:      text db, text query, u32 k, k values
+ *   value:       u8 kind + nothing (0 null) | i64 (1) | f64 (2) | text (3) | u32 length + bytes (4 blob) | text (5 JSON)
+ *   rows:        u32 sets, each: u32 c, c names, u32 r, r × c cells (kinds 0 to 4)
+ */
+
+export interface WireStatement {
+  sql: unknown;
+  params: unknown;
+}
+
+const NULL = 0;
+const INTEGER = 1;
+const REAL = 2;
+const TEXT = 3;
+const BLOB = 4;
+const JSON_TEXT = 5;
+const TWO_32 = 4294967296;
+const I64_MIN = -(2n ** 63n);
+const I64_MAX = 2n ** 63n - 1n;
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+class Writer {
+  private bytes = new Uint8Array(4096);
+  private view = new DataView(this.bytes.buffer);
+  private at = 0;
+
+  private room(n: number): void {
+    if (this.at + n <= this.bytes.length) return;
+    let size = this.bytes.length * 2;
+    while (size < this.at + n) size *= 2;
+    const grown = new Uint8Array(size);
+    grown.set(this.bytes.subarray(0, this.at));
+    this.bytes = grown;
+    this.view = new DataView(grown.buffer);
+  }
+
+  u8(v: number): void {
+    this.room(1);
+    this.bytes[this.at++] = v;
+  }
+
+  u32(v: number): void {
+    this.room(4);
+    this.view.setUint32(this.at, v, true);
+    this.at += 4;
+  }
+
+  /** A safe integer as i64. */
+  i64(v: number): void {
+    this.room(8);
+    const hi = Math.floor(v / TWO_32);
+    this.view.setUint32(this.at, v - hi * TWO_32, true);
+    this.view.setInt32(this.at + 4, hi, true);
+    this.at += 8;
+  }
+
+  big64(v: bigint): void {
+    this.room(8);
+    this.view.setBigInt64(this.at, v, true);
+    this.at += 8;
+  }
+
+  f64(v: number): void {
+    this.room(8);
+    this.view.setFloat64(this.at, v, true);
+    this.at += 8;
+  }
+
+  text(s: string): void {
+    // UTF-8 takes at most three bytes per UTF-16 unit.
+    this.room(4 + s.length * 3);
+    const { written } = encoder.encodeInto(s, this.bytes.subarray(this.at + 4));
+    this.view.setUint32(this.at, written, true);
+    this.at += 4 + written;
+  }
+
+  done(): ArrayBuffer {
+    return this.bytes.buffer.slice(0, this.at);
+  }
+}
+
+function writeValue(out: Writer, v: unknown): void {
+  switch (typeof v) {
+    case 'string':
+      out.u8(TEXT);
+      out.text(v);
+      return;
+    case 'number':
+      if (Number.isSafeInteger(v)) {
+        out.u8(INTEGER);
+        out.i64(v);
+      } else if (!Number.isFinite(v)) {
+        out.u8(NULL); // JSON writes null for NaN and the infinities
+      } else if (!Number.isInteger(v)) {
+        out.u8(REAL);
+        out.f64(v);
+      } else {
+        // A whole number beyond 2^53: JSON's digits decide between an integer, a refusal and a real.
+        out.u8(JSON_TEXT);
+        out.text(JSON.stringify(v));
+      }
+      return;
+    case 'boolean':
+      out.u8(INTEGER);
+      out.i64(v ? 1 : 0);
+      return;
+    case 'bigint':
+      if (v >= I64_MIN && v <= I64_MAX) {
+        out.u8(INTEGER);
+        out.big64(v);
+      } else {
+        out.u8(JSON_TEXT);
+        out.text(v.toString());
+      }
+      return;
+    case 'undefined':
+    case 'function':
+    case 'symbol':
+      out.u8(NULL); // what JSON makes of them inside an array
+      return;
+    default: {
+      if (v === null) {
+        out.u8(NULL);
+        return;
+      }
+      const text = JSON.stringify(v) as string | undefined;
+      if (text === undefined) {
+        out.u8(NULL);
+        return;
+      }
+      out.u8(JSON_TEXT);
+      out.text(text);
+    }
+  }
+}
+
+function writeValues(out: Writer, values: readonly unknown[]): void {
+  out.u32(values.length);
+  for (const v of values) writeValue(out, v);
+}
+
+/**
+ * The body of a transaction, or null when a statement is not of the form the binary call carries (a
+ * text `sql` and an array or nothing for `params`): the JSON call then answers its own argument error.
+ */
+export function encodeTransaction(db: string, statements: readonly WireStatement[]): ArrayBuffer | null {
+  const texts = new Map<string, number>();
+  for (const s of statements) {
+    if (typeof s.sql !== 'string') return null;
+    if (s.params !== undefined && s.params !== null && !Array.isArray(s.params)) return null;
+    if (!texts.has(s.sql)) texts.set(s.sql, texts.size);
+  }
+  const out = new Writer();
+  out.text(db);
+  out.u32(texts.size);
+  for (const sql of texts.keys()) out.text(sql);
+  out.u32(statements.length);
+  for (const s of statements) {
+    out.u32(texts.get(s.sql as string) as number);
+    writeValues(out, Array.isArray(s.params) ? s.params : []);
+  }
+  return out.done();
+}
+
+/** The body of a select. */
+export function encodeSelect(db: string, query: string, values: readonly unknown[]): ArrayBuffer {
+  const out = new Writer();
+  out.text(db);
+  out.text(query);
+  writeValues(out, values);
+  return out.done();
+}
+
+class Reader {
+  private readonly bytes: Uint8Array;
+  private readonly view: DataView;
+  private at = 0;
+
+  constructor(input: ArrayBuffer | Uint8Array) {
+    this.bytes = input instanceof Uint8Array ? input : new Uint8Array(input);
+    this.view = new DataView(this.bytes.buffer, this.bytes.byteOffset, this.bytes.byteLength);
+  }
+
+  private need(n: number): void {
+    if (this.at + n > this.bytes.length) throw new Error('invalid answer from the shell');
+  }
+
+  u8(): number {
+    this.need(1);
+    return this.bytes[this.at++];
+  }
+
+  u32(): number {
+    this.need(4);
+    const v = this.view.getUint32(this.at, true);
+    this.at += 4;
+    return v;
+  }
+
+  i64(): number {
+    this.need(8);
+    const lo = this.view.getUint32(this.at, true);
+    const hi = this.view.getInt32(this.at + 4, true);
+    // Exact while it fits 53 bits; beyond, the nearest number, as JSON's reading of the digits gives.
+    const v = hi >= -0x200000 && hi < 0x200000 ? hi * TWO_32 + lo : Number(this.view.getBigInt64(this.at, true));
+    this.at += 8;
+    return v;
+  }
+
+  f64(): number {
+    this.need(8);
+    const v = this.view.getFloat64(this.at, true);
+    this.at += 8;
+    return v;
+  }
+
+  raw(): Uint8Array {
+    const n = this.u32();
+    this.need(n);
+    const v = this.bytes.subarray(this.at, this.at + n);
+    this.at += n;
+    return v;
+  }
+
+  text(): string {
+    const bytes = this.raw();
+    // Most cells are short ASCII texts: read them without the decoder.
+    if (bytes.length <= 64) {
+      let s = '';
+      for (let i = 0; i < bytes.length; i++) {
+        const b = bytes[i];
+        if (b >= 0x80) return decoder.decode(bytes);
+        s += String.fromCharCode(b);
+      }
+      return s;
+    }
+    return decoder.decode(bytes);
+  }
+
+  end(): void {
+    if (this.at !== this.bytes.length) throw new Error('invalid answer from the shell');
+  }
+}
+
+function readCell(input: Reader): unknown {
+  switch (input.u8()) {
+    case NULL:
+      return null;
+    case INTEGER:
+      return input.i64();
+    case REAL:
+      return input.f64();
+    case TEXT:
+      return input.text();
+    case BLOB:
+      return Array.from(input.raw());
+    default:
+      throw new Error('invalid answer from the shell');
+  }
+}
+
+/** The rows of a select's answer, as objects from column name to value (as the JSON answer has them). */
+export function decodeRows(answer: ArrayBuffer | Uint8Array): Row[] {
+  const input = new Reader(answer);
+  const rows: Row[] = [];
+  const sets = input.u32();
+  for (let s = 0; s < sets; s++) {
+    const names: string[] = [];
+    const columns = input.u32();
+    for (let c = 0; c < columns; c++) names.push(input.text());
+    const count = input.u32();
+    for (let r = 0; r < count; r++) {
+      const row: Row = {};
+      for (const name of names) {
+        const value = readCell(input);
+        // An own member, as JSON.parse makes it, even for a column named like a built-in accessor.
+        if (name === '__proto__') Object.defineProperty(row, name, { value, enumerable: true, writable: true, configurable: true });
+        else row[name] = value;
+      }
+      rows.push(row);
+    }
+  }
+  input.end();
+  return rows;
+}
