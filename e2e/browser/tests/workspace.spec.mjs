@@ -173,6 +173,35 @@ test.describe('notes workspace', () => {
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-wide-dark.png` });
 
+    // Version history beside the note; the panes come back when it closes.
+    await page.keyboard.press('Control+Shift+H');
+    await expect(page.getByTestId('history-panel')).toBeVisible();
+    await expect(page.getByTestId('revision').first()).toBeVisible();
+    await page.getByTestId('revision').first().click();
+    await expect(page.getByTestId('revision-preview')).toBeVisible();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-wide-dark-history.png` });
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('history-panel')).toHaveCount(0);
+    await expect(page.getByTestId('note-list')).toBeVisible();
+
+    // Mod+\ hides both panes and the floating button shows them again.
+    await page.keyboard.press('Control+\\');
+    await expect(page.getByTestId('show-panels')).toBeVisible();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-wide-dark-panels-hidden.png` });
+    await page.getByTestId('show-panels').click();
+    await expect(page.getByTestId('note-list')).toBeVisible();
+
+    await page.keyboard.press('Control+k');
+    await page.getByTestId('palette-input').fill('import');
+    await page.keyboard.press('Enter');
+    await expect(page.getByTestId('import-dialog')).toBeVisible();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-wide-dark-import.png` });
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('import-dialog')).toHaveCount(0);
+
     await page.keyboard.press('Control+,');
     await page.getByTestId('preferences-panel').locator('[data-locale="fr"]').click();
     await settle(page);

@@ -17,7 +17,7 @@ import { provideWorkspaceIcons } from './workspace-icons';
   imports: [A11yModule, HlmButton, UiIcon],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  host: { '(document:keydown.escape)': 'isOpen() && close()' },
+  host: { '(document:keydown.escape)': 'onEscape()' },
   template: `
     @if (isOpen()) {
       <div class="fixed inset-0 z-[100] bg-black/40 backdrop-blur-sm" (click)="close()"></div>
@@ -152,5 +152,9 @@ export class ImportDialog {
     } finally {
       this.importing.set(false);
     }
+  }
+
+  protected onEscape(): void {
+    if (this.isOpen()) this.close();
   }
 }

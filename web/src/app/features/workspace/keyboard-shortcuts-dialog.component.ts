@@ -55,7 +55,7 @@ export function keyCaption(key: string, mac: boolean): string {
   imports: [A11yModule, HlmButton, UiIcon],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  host: { '(document:keydown.escape)': 'visible() && close()' },
+  host: { '(document:keydown.escape)': 'onEscape()' },
   template: `
     @if (visible()) {
       <div class="fixed inset-0 z-[100] bg-black/40 backdrop-blur-sm" (click)="close()"></div>
@@ -118,5 +118,9 @@ export class KeyboardShortcutsDialog {
 
   close(): void {
     this.visible.set(false);
+  }
+
+  protected onEscape(): void {
+    if (this.visible()) this.close();
   }
 }

@@ -26,7 +26,7 @@ const ACTIONS: readonly { action: LongPressActionName; icon: string; fallback: s
   imports: [UiIcon],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  host: { '(document:keydown.escape)': 'visible() && requestClose()' },
+  host: { '(document:keydown.escape)': 'onEscape()' },
   template: `
     @if (note(); as n) {
       <div class="fixed inset-0 z-[95] bg-black/40" (click)="requestClose()"></div>
@@ -83,5 +83,9 @@ export class LongPressPreview {
   protected choose(action: LongPressActionName, note: NoteSummary): void {
     this.action.emit({ action, note });
     this.close();
+  }
+
+  protected onEscape(): void {
+    if (this.visible()) this.requestClose();
   }
 }

@@ -16,7 +16,7 @@ import { WorkspaceState } from './workspace-state';
   imports: [A11yModule, HlmButton, UiIcon],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  host: { '(document:keydown.escape)': 'state.moveRequest() && close()' },
+  host: { '(document:keydown.escape)': 'onEscape()' },
   template: `
     @if (state.moveRequest(); as ids) {
       <div class="fixed inset-0 z-[100] bg-black/40 backdrop-blur-sm" (click)="close()"></div>
@@ -90,5 +90,9 @@ export class MovePicker {
   protected close(): void {
     this.query.set('');
     this.state.moveRequest.set(null);
+  }
+
+  protected onEscape(): void {
+    if (this.state.moveRequest()) this.close();
   }
 }

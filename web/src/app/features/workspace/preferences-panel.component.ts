@@ -25,7 +25,7 @@ const WIDTHS: readonly ContentWidth[] = ['narrow', 'medium', 'wide'];
   selector: 'app-preferences-panel',
   imports: [A11yModule, HlmButton],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  host: { '(document:keydown.escape)': 'ui.preferencesOpen() && close()' },
+  host: { '(document:keydown.escape)': 'onEscape()' },
   template: `
     @if (ui.preferencesOpen()) {
       <div class="fixed inset-0 z-[100] bg-black/40 backdrop-blur-sm" data-testid="preferences-backdrop" (click)="close()"></div>
@@ -162,5 +162,9 @@ export class PreferencesPanel {
   close(): void {
     void this.haptics.light();
     this.ui.closePreferences();
+  }
+
+  protected onEscape(): void {
+    if (this.ui.preferencesOpen()) this.close();
   }
 }

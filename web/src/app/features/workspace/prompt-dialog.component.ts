@@ -34,7 +34,7 @@ export function promptFields(options: Readonly<Record<string, unknown>> | null):
   selector: 'app-prompt-dialog',
   imports: [A11yModule, HlmButton],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  host: { '(document:keydown.escape)': 'options() && answer(null)' },
+  host: { '(document:keydown.escape)': 'onEscape()' },
   template: `
     @if (options(); as o) {
       <div class="fixed inset-0 z-[200] bg-black/40 backdrop-blur-sm" data-testid="prompt-backdrop" (click)="answer(null)"></div>
@@ -85,5 +85,9 @@ export class PromptDialog {
 
   answer(value: string | null): void {
     this.dialogs.promptDialogResult(value);
+  }
+
+  protected onEscape(): void {
+    if (this.options()) this.answer(null);
   }
 }

@@ -42,6 +42,8 @@ export function registerWorkspaceShortcuts(options: WorkspaceShortcutOptions): v
     ui.toggleHistoryPanel();
   };
   const dismiss = () => {
+    // An open dialog takes Escape for itself.
+    if (document.querySelector('[aria-modal="true"]')) return;
     if (ui.historyPanelOpen()) {
       ui.closeHistoryPanel();
       notes.clearRevisionState();
