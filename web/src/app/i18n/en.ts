@@ -506,6 +506,7 @@ export const en = {
       versionHistory: 'Version history',
       readOnly: 'Read-only — you have viewer access to this project',
       versionRestored: 'Version restored',
+      restoreFailed: 'Could not restore this version',
       markAsRead: 'Mark as read',
       markAsUnread: 'Mark as unread',
       livingDocument: 'Living Document',

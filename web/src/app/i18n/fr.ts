@@ -505,6 +505,7 @@ export const fr: Dictionary = {
       versionHistory: 'Historique des versions',
       readOnly: 'Lecture seule — vous avez un accès lecteur à ce projet',
       versionRestored: 'Version restaurée',
+      restoreFailed: 'Impossible de restaurer cette version',
       markAsRead: 'Marquer comme lue',
       markAsUnread: 'Marquer comme non lue',
       livingDocument: 'Document vivant',
