@@ -43,16 +43,16 @@ import { provideWorkspaceIcons } from './workspace-icons';
       }
       <div class="note-content-scroll min-h-0 flex-1 overflow-y-auto">
         @if (notes.previewingRevision(); as rev) {
-          <article class="mx-auto w-full px-6 pb-24 pt-6 sm:px-10" [style.max-width]="prefs.contentMaxWidth()">
+          <article class="mx-auto w-full px-4 pb-24 pt-6 sm:px-8 lg:px-10" [style.max-width]="prefs.contentMaxWidth()">
             <h1 class="text-3xl font-bold tracking-tight">{{ rev.title || n.title }}</h1>
             <div class="mt-4 whitespace-pre-wrap leading-relaxed text-foreground/90" [style.font-size.px]="prefs.editorFontSize()">{{ rev.content }}</div>
           </article>
         } @else {
-        <article class="mx-auto flex min-h-full w-full flex-col px-6 pb-24 pt-6 sm:px-10" [style.max-width]="prefs.contentMaxWidth()">
+        <article class="mx-auto flex min-h-full w-full flex-col pt-6" [style.max-width]="prefs.contentMaxWidth()">
           <input
             #title
             data-testid="note-title-input"
-            class="w-full bg-transparent text-3xl font-bold tracking-tight outline-none placeholder:text-muted-foreground/50"
+            class="w-full bg-transparent px-4 text-3xl font-bold tracking-tight outline-none placeholder:text-muted-foreground/50 sm:px-8 lg:px-10"
             [placeholder]="t('app.editor.untitled')"
             [value]="n.title"
             [readOnly]="n.sharedPermission === 'view'"
@@ -66,7 +66,7 @@ import { provideWorkspaceIcons } from './workspace-icons';
           @for (open of [n.id]; track open) {
             <app-prosemirror-editor
               data-testid="note-body"
-              class="mt-4 block flex-1"
+              class="block flex-1"
               [content]="editorContent()"
               [readonly]="n.sharedPermission === 'view'"
               (contentChange)="edited(n.id, $event)"
