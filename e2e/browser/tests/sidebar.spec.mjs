@@ -18,9 +18,9 @@ const folderRow = (page, name) => sidebar(page).getByTestId('sidebar-folder').fi
  * only, so a build aimed at another service address cannot work against this run's testbed (build with
  * API_RELATIVE set); the test is skipped then.
  */
-async function signIn(page, returnTo = '/dashboard') {
+async function signIn(page, returnTo = '/dashboard', email = GRACE) {
   await page.goto(`/api/bff/auth/login?returnTo=${encodeURIComponent(returnTo)}`);
-  await fillIdentitySignIn(page, GRACE);
+  await fillIdentitySignIn(page, email);
   await page.waitForURL(`**${returnTo}`);
   const base = await page.evaluate(() => window.__wexlyApiBase);
   test.skip(base !== '/api', `the front end under test calls ${base}, not this testbed's /api`);
@@ -71,6 +71,17 @@ async function setLook(page, { theme, locale }) {
 test.describe('sidebar', () => {
   test.describe.configure({ mode: 'serial' });
 
+  test('the seeded projects are listed, collapsed, with their folders on expanding', async ({ page }) => {
+    await signIn(page, '/dashboard', 'ada@wexly.test');
+    const demo = projectRow(page, 'Demo project');
+    await expect(demo).toHaveAttribute('aria-expanded', 'false');
+    await expect(folderRow(page, 'Ideas')).toHaveCount(0);
+    await demo.click({ position: { x: 8, y: 8 } });
+    await expect(folderRow(page, 'Ideas')).toBeVisible();
+    await expect(sidebar(page).getByTestId('project-trash')).toBeVisible();
+    await expect(sidebar(page).getByTestId('project-settings')).toBeEnabled();
+  });
+
   test('projects: create, a refused creation, folders, rename, note drops', async ({ page }) => {
     await signIn(page);
     // Projects of earlier runs go, so the list starts from the seed.
@@ -79,6 +90,11 @@ test.describe('sidebar', () => {
     }
     await page.reload();
     await expect(sidebar(page).getByTestId('projects-empty')).toContainText('No projects yet');
+
+    // The journal's project is never listed.
+    await api(page, 'POST', '/api/projects', { name: 'Journal', icon: '__journal__', color: null, description: null });
+    await page.reload();
+    await expect(sidebar(page).getByTestId('projects-empty')).toBeVisible();
 
     // Creating with the default colour sends only what was set; the new project shows expanded.
     await sidebar(page).getByTestId('add-project').click();
@@ -407,6 +423,12 @@ test.describe('sidebar', () => {
         await expect(menu).not.toHaveAttribute('inert', '');
         await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
         await page.screenshot({ path: `${SHOTS}/sidebar-side-menu-${name}.png` });
+        // Sheets opened from the side menu cover the whole width of the screen.
+        await menu.getByTestId('account-button').click();
+        const accountSheet = page.getByTestId('account-sheet');
+        expect((await accountSheet.boundingBox()).width).toBe(look.width);
+        await page.screenshot({ path: `${SHOTS}/sidebar-side-menu-account-${name}.png` });
+        await accountSheet.getByRole('button', { name: look.locale === 'fr' ? 'Fermer le menu' : 'Close menu' }).click();
         await menu.getByTestId('sidebar-close').click();
         await expect(menu).toHaveAttribute('inert', '');
       }
