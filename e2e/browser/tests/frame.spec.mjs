@@ -154,7 +154,8 @@ test.describe('dialogs and toasts', () => {
       files: [{ path: '/tmp/a.png', name: 'a.png', content: null, size: 4, format: 'binary' }],
     });
     await expect(page.getByText('Drop files to import')).toBeHidden();
-    await expect(page.getByTestId('toast')).toContainText('1 file skipped (unsupported format).');
+    // The stand-in shell has no SQL service, so the app also says once that it keeps no offline copies.
+    await expect(page.getByTestId('toast').filter({ hasText: 'Import' })).toContainText('1 file skipped (unsupported format).');
   });
 });
 
