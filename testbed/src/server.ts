@@ -11,6 +11,7 @@ import { errorReply, HttpError, makeCtx, reply, Reply, Router, send } from './ht
 import { identityRoutes } from './identity.ts';
 import { analyticsRoutes } from './service/analytics.ts';
 import { noteRoutes } from './service/notes.ts';
+import { noteContentRoutes } from './service/note-content.ts';
 import { syncRoutes } from './service/sync.ts';
 import { workspaceRoutes } from './service/workspace.ts';
 import { workspacePanelRoutes } from './service/workspace-panels.ts';
@@ -64,6 +65,7 @@ export async function startTestbed(settings: Settings): Promise<Testbed> {
   identityRoutes(tb, router);
   bffRoutes(tb, router);
   noteRoutes(tb, router);
+  noteContentRoutes(tb, router);
   analyticsRoutes(tb, router);
   workspaceRoutes(tb, router);
   workspacePanelRoutes(tb, router);
