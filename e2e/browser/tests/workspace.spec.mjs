@@ -161,6 +161,17 @@ test.describe('notes workspace', () => {
     await page.screenshot({ path: `${SHOTS}/workspace-wide-light-info.png` });
     await page.getByTestId('close-info').click();
 
+    // The list's search field narrows the list as one types; Escape brings the whole list back.
+    await page.getByTestId('search-button').click();
+    await expect(page.getByTestId('list-search')).toBeFocused();
+    await page.keyboard.type('hiring quarter');
+    await expect(rows(page)).toHaveCount(1);
+    await expect(rows(page).getByTestId('note-title')).toHaveText('Quarterly plan');
+    await page.keyboard.type(' zebra');
+    await expect(page.getByTestId('list-empty')).toContainText('No matching notes');
+    await page.keyboard.press('Escape');
+    await expect(row(page, 'Reading list')).toHaveCount(1);
+
     await page.keyboard.press('Control+k');
     await expect(page.getByTestId('command-palette')).toBeVisible();
     const ids = await page.getByTestId('palette-item').evaluateAll((els) => els.map((e) => e.dataset.itemId));
@@ -236,7 +247,18 @@ test.describe('notes workspace', () => {
     await expect(actions).toHaveCount(0);
     await expect(row(page, 'Quarterly plan').getByTestId('pin-mark')).toHaveCount(0);
 
-    await row(page, 'Reading list').click();
+    // A finger held still on a row opens its preview sheet; "Open" opens the note.
+    await row(page, 'Reading list').evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const touch = [new Touch({ identifier: 2, target: el, clientX: box.left + 40, clientY: box.top + 20 })];
+      el.dispatchEvent(new TouchEvent('touchstart', { bubbles: true, touches: touch, changedTouches: touch }));
+    });
+    const sheet = page.getByTestId('long-press-preview');
+    await expect(sheet).toContainText('Books to read this winter.');
+    await row(page, 'Reading list').evaluate((el) => el.dispatchEvent(new TouchEvent('touchend', { bubbles: true, touches: [], changedTouches: [] })));
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-long-press.png` });
+    await sheet.getByRole('button', { name: 'Ouvrir' }).click();
     await expect(page.getByTestId('note-title-input')).toHaveValue('Reading list');
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-note.png` });
