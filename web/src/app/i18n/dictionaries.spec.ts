@@ -27,7 +27,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['finalCta', 'title, subtitle, button, trust'],
   ['footer', 'copyright, twitter, github, privacy, terms, docs'],
   ['app.nav', 'getMacApp, getMacAppBadge'],
-  ['app.sidebar', 'allNotes, sharedWithMe, trash, projects, noProjectsYet, organizeNotes, createFirstProject, noFolders, addFolder, moreActions, closeMenu, openMenu, switchApp, settings, helpEntry, helpDraftBadge, helpUnreadOne, helpUnreadMany, signOut, theme, lightTheme, systemTheme, darkTheme, addProject, shareProject, rename, projectSettings, deleteProject, deleteFolder, analytics, inbox, journal, dashboard, accounts, apps, deleteProjectConfirmTitle, deleteProjectConfirmMessage, deleteProjectConfirmButton, deleteFolderConfirmTitle, deleteFolderConfirmMessage, deleteFolderConfirmButton, newFolderTitle, newFolderPlaceholder, renameFolderTitle, aiUsage, aiUsageTitle'],
+  ['app.sidebar', 'allNotes, sharedWithMe, trash, projects, noProjectsYet, organizeNotes, createFirstProject, noFolders, addFolder, moreActions, closeMenu, openMenu, switchApp, settings, helpEntry, helpDraftBadge, helpUnreadOne, helpUnreadMany, signOut, theme, lightTheme, systemTheme, darkTheme, addProject, shareProject, rename, projectSettings, deleteProject, deleteFolder, analytics, inbox, journal, dashboard, accounts, apps, deleteProjectConfirmTitle, deleteProjectConfirmMessage, deleteProjectConfirmButton, deleteFolderConfirmTitle, deleteFolderConfirmMessage, deleteFolderConfirmButton, newFolderTitle, newFolderPlaceholder, renameFolderTitle, aiUsage, aiUsageTitle, sharedAs, screenComingSoon'],
   ['app.journal', 'title, subtitle, newEntry, emptyTitle, emptyHint, groupToday, groupWeek'],
   ['app.noteList', 'searchPlaceholder, newNote, noMatchingNotes, tryDifferentTerm, trashEmpty, deletedNotesAppearHere, noSharedNotes, sharedNotesAppearHere, noNotesYet, pressToCreate, selected, moveToFolder, pin, delete, dropFilesHere, moreActions, swipeMore, swipePin, swipeUnpin, swipeDelete, pinNote, unpinNote, pinNotes, unpinNotes, moveNotes, deleteNotes, duplicate, moveTo, restore, deletePermanently, confirmDeletePermanent, filterAll, filterMine, filterShared, filterUnread, filterAgentBacklog, filterNeverOpened, filterCompiledTruths, markAsRead, markAsUnread, markAllRead, allCaughtUp, noUnreadNotes, inboxEmpty, inboxEmptyHint, livingDocument, curationReference, curationObsolete, curationKeep, curationArchive, curationMarkObsolete, curationRestore, showArchived, hideArchived, moveToTrash, confirmMoveToTrash, sharedByOwner, noteNotSharedWithYou, noteLoadFailed'],
   ['app.noteList.search', 'searching, resultOne, resultMany, loadMore, minLengthHint, localBadge, localHint, errorTitle, errorHint'],
@@ -37,7 +37,8 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.editor', 'emptyTitle, emptySubtitle, search, focus, word, words, saving, unsaved, saved, untitled, downloadMd, exportPdf, exportingPdf, exportPdfError, exportPdfSuccess, preparingPdf, pdfShared, pdfShareCancelled, pdfExportFailed, share, copyLink, copied, linkCopiedToClipboard, copyLinkFailed, delete, confirmDelete, exitFocusMode, focusMode, noteActions, savedAgo, editedByAgo, viaMcp, justNow, minuteAgo, minutesAgo, hourAgo, hoursAgo, dayAgo, daysAgo, versionHistory, readOnly, versionRestored, markAsRead, markAsUnread, livingDocument, markAsLivingDocument, unmarkLivingDocument, livingDocumentTooltip, editMode, readingMode, noteInfo'],
   ['app.infoPanel', 'title, status, unread, skimmed, read, opened, never, origin, createdByLabel, via, manual, priority, none, low, medium, high, urgent, tagsLabel, addTag, action, actionRequired, dueDate, notSet, type, livingDocument, curation, docTypeField, provenance, sources, sourceNote, sourceNotes, created, updated, lastEditedBy, unknown, teamEngagement, readingHistory, ofRead, estimatedReadTime, timeSpent, opens, minRead, lastRead, firstOpened, neverOpened, spent, you'],
   ['app.infoPanel.curationStatusLabels', 'untriaged, reference, archived, obsolete'],
-  ['app.createProject', 'title, projectNameLabel, projectNamePlaceholder, colorLabel, descriptionLabel, descriptionOptional, descriptionPlaceholder, templateLabel, templateEmpty, templateSoftware, templateEngineering, templateBusiness, templatePersonal, templateIot, cancel, create, creating, editTitle, saveChanges, saving'],
+  ['app.createProject', 'title, projectNameLabel, projectNamePlaceholder, colorLabel, descriptionLabel, descriptionOptional, descriptionPlaceholder, templateLabel, templateEmpty, templateSoftware, templateEngineering, templateBusiness, templatePersonal, templateIot, cancel, create, creating, editTitle, saveChanges, saving, failed'],
+  ['app.createProject.colors', 'default, terracotta, ocean, sage, amber, lavender, rose, graphite'],
   ['app.moveDialog', 'title, filterPlaceholder, unfiled, noFolders, noProjectsFound, cancel, move, toastMovedOne, toastMovedMany'],
   ['app.shareDialog', 'title, searchPlaceholder, noUsersFound, sharedWith, onlyYouHaveAccess, canView, canEdit, removeAccess, done, shareSuccess, shareFailed, inviteExternal, inviteByEmail, emailPlaceholder, sendInvite, sending, pendingInvite, revokeInvite, inviteSent, inviteFailed, inviteAlreadyShared, alreadyInvited, externalInvites'],
   ['app.preferences', 'title, appearance, theme, light, system, dark, accentColor, editor, fontSize, showLineNumbers, wideTables, typewriterMode, typewriterModeDesc, reading, fontFamily, serif, sansSerif, contentWidth, narrow, medium, wide, done, keyboardShortcuts, language'],
@@ -55,7 +56,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.sync.time', 'justNow, secondsAgo, minutesAgo, hoursAgo, daysAgo'],
   ['app.sharedPage', 'sharedBy, joinToRead, alreadyHaveAccount, login, expired, revoked, notFound, firstName, lastName, email, joinWexly, verifyTitle, verifySubtitle, existingUserTitle, existingUserSubtitle, tagline, preview, verifyCta, acceptedTitle, acceptedSubtitle, signInAs, unavailableTitle, backToWexly, goToMyNotes'],
   ['app.sharedWithMe', 'title, subtitle, empty, canView, canEdit, back, edit, save, saving, cancel, noteTitle, noteContent, untitled, loadFailed, saveFailed, logout, wrongAccountTitle, wrongAccountBody, continueAs'],
-  ['app.notifications', 'title, markAllRead, noNotifications, justNow, minutesAgo, hoursAgo, daysAgo'],
+  ['app.notifications', 'title, markAllRead, noNotifications, justNow, minutesAgo, hoursAgo, daysAgo, close'],
   ['app.projectSettings', 'title, membersTab, rolesTab, apiTab, resetDefaults, savePermissions, owner, removeAccess'],
   ['app.projectSettings.roles', 'admin, editor, viewer'],
   ['app.projectSettings.permissions', 'readNotes, createNotes, editNotes, deleteNotes, permanentlyDelete, createFolders, editFolders, deleteFolders, manageShares, editSettings, manageRoles'],
@@ -122,7 +123,7 @@ describe('dictionaries', () => {
   it('use only the placeholder names that callers fill', () => {
     const known = new Set([
       'n', 'name', 'count', 'email', 'min', 'speaker', 'time', 'date', 'names', 'plural', 'read', 'total', 'expected',
-      'current', 'max', 'used', 'limit', 'sec',
+      'current', 'max', 'used', 'limit', 'sec', 'role',
     ]);
     const unknown = enKeys.flatMap((key) => placeholderNames(lookup(en, key)!).filter((name) => !known.has(name)));
     expect(unknown).toEqual([]);
