@@ -262,6 +262,12 @@ test.describe('notes workspace', () => {
     await expect(page.getByTestId('note-title-input')).toHaveValue('Reading list');
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-note.png` });
+    await page.getByTestId('open-info').click();
+    await expect(page.getByTestId('info-panel')).toBeVisible();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-info-sheet.png` });
+    await page.mouse.click(200, 20);
+    await expect(page.getByTestId('info-panel')).toHaveCount(0);
     await page.getByTestId('back-to-list').click();
     await page.getByRole('button', { name: 'Ouvrir le menu' }).click();
     await settle(page);
