@@ -107,6 +107,18 @@ test.describe('notes workspace', () => {
     await expect(page.getByTestId('list-title')).toHaveText('Plans');
     await expect(rows(page)).toHaveCount(2);
 
+    // A note dragged onto a sidebar folder moves there.
+    await sidebarView(page, 'all').click();
+    const moved = page.waitForRequest((r) => r.url().endsWith('/api/notes/batch-move'));
+    await row(page, 'Reading list').dragTo(page.getByTestId('sidebar-folder').filter({ hasText: 'Plans' }));
+    expect((await moved).postDataJSON()).toMatchObject({ noteIds: [await row(page, 'Reading list').getAttribute('data-note-id')] });
+    await page.getByTestId('sidebar-folder').filter({ hasText: 'Plans' }).click();
+    await expect(rows(page)).toHaveCount(3);
+    await row(page, 'Reading list').click({ button: 'right' });
+    await page.getByTestId('context-menu').getByRole('menuitem', { name: 'Move to...' }).click();
+    await page.getByTestId('move-unfiled').click();
+    await expect(rows(page)).toHaveCount(2);
+
     // Backspace asks, then sends the selection to the trash in one batch.
     await sidebarView(page, 'all').click();
     await row(page, 'Reading list').click();
