@@ -22,6 +22,8 @@ import {
 
 const artifacts = process.env.WEXLY_ARTIFACTS || join(process.cwd(), 'artifacts');
 const ADA = 'ada@wexly.test';
+const ADA_SUBJECT = 'a0000000-0000-4000-8000-000000000001';
+const SERVICE = `wexly.native.v2/production/${encodeURIComponent(BUILT_ORIGIN)}/wexly-native`;
 // What the card must never show: the shell's and the Secret Service's own texts.
 const RAW = /keychain|org\.freedesktop|D-Bus|does not exist|Secret Service/;
 
@@ -85,12 +87,21 @@ describe('sign-in on a session without a keyring or a browser', () => {
       if (error) return { error: error.textContent.trim() };
       const missing = document.querySelector('[data-testid=browser-missing]');
       if (missing) return { browserMissing: missing.textContent.trim(), url: document.querySelector('[data-testid=authorization-url]').value };
-      if (location.pathname === '/dashboard' && document.querySelector('app-root h1')?.textContent.trim() === 'Dashboard') {
+      if (location.pathname === '/dashboard' && !document.querySelector('app-login-page, app-sso-callback')) {
         return { signedIn: true };
       }
       return null;
-    }, 60000);
+    }, 60000).catch(async (e) => {
+      await shot('sign-in-session-failed');
+      throw new Error(`${e.message} (at ${await s.run(() => location.href)})\n--- program ---\n${s.log().slice(-4000)}`);
+    });
     return shown;
+  }
+
+  // Ada's token envelope as the program stored it, or null.
+  async function storedSession() {
+    const answer = await s.invoke('secure_storage_get', { service: SERVICE, account: ADA_SUBJECT });
+    return answer.value ? JSON.parse(answer.value) : null;
   }
 
   async function shot(name) {
@@ -122,6 +133,7 @@ describe('sign-in on a session without a keyring or a browser', () => {
     execFileSync(join(repo, 'scripts/install-desktop-entry'), [process.env.WEXLY_APP], { env: desktopEnv(s.home) });
     const second = await signIn();
     assert.deepEqual(second, { signedIn: true }, `${JSON.stringify(second)}\n--- stand-in browser ---\n${browser.steps()}`);
+    assert.ok(await storedSession(), 'the tokens are in the keyring');
   });
 
   it('with no program for web addresses, shows the address to copy and completes when it is opened by hand', async (t) => {
@@ -157,6 +169,7 @@ describe('sign-in on a session without a keyring or a browser', () => {
     });
     assert.equal(run.status, 0, browser.steps());
     await s.waitFor('the signed-in dashboard', () => location.pathname === '/dashboard' &&
-      document.querySelector('app-root h1')?.textContent.trim() === 'Dashboard', 60000);
+      !document.querySelector('app-login-page, app-sso-callback'), 60000);
+    assert.ok(await storedSession(), 'the tokens are in the keyring');
   });
 });
