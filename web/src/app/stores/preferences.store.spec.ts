@@ -104,14 +104,30 @@ describe('PreferencesStore against the testbed', () => {
     await tb.fault({ method: 'GET', path: '/api/preferences', status: 500 });
     const store = await loadedStore();
     expect(console.error).toHaveBeenCalledWith('Failed to load preferences', expect.anything());
-    expect(store.snapshot()).toEqual(DEFAULT_PREFERENCES);
-    // The early script keeps painting the theme it knew.
+    // The defaults show, but with the theme this device last used, which the early script painted: no flip.
+    expect(store.snapshot()).toEqual({ ...DEFAULT_PREFERENCES, theme: 'dark' });
+    expect(root().classList.contains('dark')).toBe(true);
     expect(localStorage.getItem(THEME_STORAGE_KEY)).toBe('dark');
 
     store.setReadingFont('serif');
     await vi.waitFor(() => expect(puts()).toHaveLength(1), { timeout: 3000 });
     expect(puts()[0].body).toEqual({ readingFont: 'serif' });
     expect(await stored()).toMatchObject({ theme: 'dark', editorFontSize: 20, readingFont: 'serif' });
+  });
+
+  it('signed out it asks nothing and shows the remembered theme; the load follows the sign-in', async () => {
+    const user = session.user();
+    session.user.set(null);
+    localStorage.setItem(THEME_STORAGE_KEY, 'dark');
+    const store = TestBed.inject(PreferencesStore);
+    TestBed.tick();
+    expect([store.isLoaded(), store.theme(), root().classList.contains('dark')]).toEqual([true, 'dark', true]);
+    expect(sent.filter((r) => r.path === '/preferences')).toEqual([]);
+    await tb.call('PUT', '/api/preferences', session.token, { theme: 'light' });
+    session.user.set(user);
+    TestBed.tick();
+    await vi.waitFor(() => expect(store.theme()).toBe('light'));
+    expect(root().classList.contains('dark')).toBe(false);
   });
 
   it('a failed save is logged and not tried again', async () => {

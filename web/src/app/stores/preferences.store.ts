@@ -1,6 +1,7 @@
 import { DOCUMENT } from '@angular/common';
-import { computed, DestroyRef, inject, Injectable, signal } from '@angular/core';
+import { computed, DestroyRef, effect, inject, Injectable, signal, untracked } from '@angular/core';
 
+import { AuthService } from '../auth/auth.service';
 import { ServiceApi } from './service-api';
 
 export type ThemePreference = 'system' | 'light' | 'dark';
@@ -38,6 +39,17 @@ const CONTENT_WIDTHS: Readonly<Record<string, string>> = { narrow: '620px', medi
 
 export function contentMaxWidthOf(width: string): string {
   return Object.hasOwn(CONTENT_WIDTHS, width) ? CONTENT_WIDTHS[width] : '720px';
+}
+
+const THEMES: readonly string[] = ['system', 'light', 'dark'];
+
+function rememberedTheme(): ThemePreference | null {
+  try {
+    const v = localStorage.getItem(THEME_STORAGE_KEY);
+    return v && THEMES.includes(v) ? (v as ThemePreference) : null;
+  } catch {
+    return null;
+  }
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
@@ -78,13 +90,28 @@ export class PreferencesStore {
 
   constructor() {
     const destroyRef = inject(DestroyRef);
+    const auth = inject(AuthService);
+    // Until the service answers, the theme is the one this device last used (the early script painted it).
+    const remembered = rememberedTheme();
+    if (remembered) this.state.update((s) => ({ ...s, theme: remembered }));
     this.applyAccent();
     this.followSystemScheme(destroyRef);
     this.openChannel(destroyRef);
     destroyRef.onDestroy(() => {
       if (this.saveTimer) clearTimeout(this.saveTimer);
     });
-    void this.loadPreferences();
+    // The service keeps the signed-in user's preferences: a signed-out visitor of the public pages is not sent
+    // to the sign-in by a refused request; the load runs once a user is there.
+    let loaded = false;
+    effect(() => {
+      if (!auth.user() || loaded) return;
+      loaded = true;
+      untracked(() => void this.loadPreferences());
+    });
+    if (!untracked(() => auth.user())) {
+      this.isLoadedState.set(true);
+      this.applyTheme();
+    }
   }
 
   /** The seven stored fields as they are now. */
