@@ -25,7 +25,8 @@ const opt = (name, fallback) => {
 const ROUNDS = Number(opt('--rounds', '10'));
 const SELECT_RUNS = Number(opt('--select-runs', '7'));
 const PER_ROUND = 1000;
-const TARGET = 3;
+const TARGET_TRANSACTION = 2;
+const TARGET_SELECT = 5;
 
 const app = process.env.WEXLY_APP ?? join(repo, 'build/dev/shell/wexly-desktop');
 const baseline = process.env.WEXLY_LOCALDB_BASELINE ?? join(repo, 'build/dev/bench/localdb/bench_localdb_baseline');
@@ -54,6 +55,7 @@ async function bundle() {
   const esbuild = createRequire(join(repo, 'web/package.json'))('esbuild');
   const common = { bundle: true, write: false, tsconfig: join(repo, 'web/tsconfig.json'), logLevel: 'error', absWorkingDir: join(repo, 'web'), nodePaths: [join(repo, 'web/node_modules')] };
   const page = await esbuild.build({ ...common, entryPoints: [join(here, 'page.ts')], platform: 'browser', format: 'iife' });
+  const inWorker = await esbuild.build({ ...common, entryPoints: [join(here, 'in-worker.ts')], platform: 'browser', format: 'esm' });
   const workload = await esbuild.build({
     ...common,
     entryPoints: [join(here, 'workload.ts')],
@@ -63,7 +65,7 @@ async function bundle() {
   });
   const workloadFile = join(work, 'workload.mjs');
   writeFileSync(workloadFile, workload.outputFiles[0].text);
-  return { page: page.outputFiles[0].text, workload: await import(pathToFileURL(workloadFile).href) };
+  return { page: page.outputFiles[0].text, inWorker: inWorker.outputFiles[0].text, workload: await import(pathToFileURL(workloadFile).href) };
 }
 
 /** The in-process roads, in a process of their own. */
@@ -109,7 +111,7 @@ async function runDesktop(page, rounds, select) {
   }
 }
 
-async function runWeb(page, rounds, select) {
+async function runWeb(page, inWorker, schema, rounds, select) {
   const require = createRequire(join(repo, 'e2e/browser/package.json'));
   const { chromium } = require('@playwright/test');
   const { startStaticServer } = await import(join(repo, 'e2e/browser/static-server.mjs'));
@@ -119,6 +121,7 @@ async function runWeb(page, rounds, select) {
   const root = join(work, 'web');
   cpSync(dist, root, { recursive: true });
   writeFileSync(join(root, '__localdb-bench.js'), page);
+  writeFileSync(join(root, '__localdb-in-worker.js'), inWorker);
   writeFileSync(join(root, '__localdb-bench.html'), '<!doctype html><html><head><title>localdb bench</title><script src="/__localdb-bench.js"></script></head><body></body></html>');
   const server = await startStaticServer(root);
   const browser = await chromium.launch({
@@ -134,7 +137,19 @@ async function runWeb(page, rounds, select) {
     const open = await call((url) => window.__localDbBench.openWeb(url), `/${worker}`);
     if (!open.ok) throw new Error(`the web adapter did not open: ${logs.join('\n')}`);
     if (!open.persistent) throw new Error(`the web adapter fell back to memory: ${logs.join('\n')}`);
-    return await runInPage(call, rounds, select);
+    const adapter = await runInPage(call, rounds, select);
+    // The same statements on the same SQLite in a worker of its own, without the adapter or messages.
+    const alone = await call(
+      (input) =>
+        new Promise((resolve) => {
+          const w = new Worker('/__localdb-in-worker.js', { type: 'module' });
+          w.onmessage = (e) => resolve(e.data);
+          w.postMessage(input);
+        }),
+      { schema, rounds, select, selectRuns: SELECT_RUNS },
+    );
+    if (alone.error) throw new Error(`the in-worker baseline failed: ${alone.error}`);
+    return { ...adapter, inWorker: alone };
   } finally {
     await browser.close();
     server.close();
@@ -142,7 +157,7 @@ async function runWeb(page, rounds, select) {
 }
 
 try {
-  const { page, workload } = await bundle();
+  const { page, inWorker, workload } = await bundle();
   const schema = await workload.schema();
   const rounds = workload.upsertRounds(ROUNDS, PER_ROUND);
   const select = workload.LIST_SELECT;
@@ -150,7 +165,7 @@ try {
 
   const inProcess = runBaseline(schema, rounds, select);
   const desktop = await runDesktop(page, rounds, select);
-  const web = await runWeb(page, rounds, select);
+  const web = await runWeb(page, inWorker, schema, rounds, select);
 
   const plainTx = median(inProcess.transaction.plain);
   const plainSel = median(inProcess.select.plain);
@@ -162,7 +177,7 @@ try {
       `${name.padEnd(36)} transaction ${t.toFixed(1).padStart(7)} ms  ${(t / plainTx).toFixed(2).padStart(6)}×   ` +
         `select ${q.toFixed(1).padStart(7)} ms  ${(q / plainSel).toFixed(2).padStart(6)}×${short}`,
     );
-    return t / plainTx;
+    return [t / plainTx, q / plainSel];
   };
   console.log(
     `local database: ${PER_ROUND} note upserts in one transaction (median of ${ROUNDS} rounds, ${rowsExpected} rows in the end), ` +
@@ -171,8 +186,19 @@ try {
   line('in process, plain SQLite loop', inProcess.transaction.plain, inProcess.select.plain, inProcess.select.rows);
   line('in process, shell SQL code', inProcess.transaction.command, inProcess.select.command, inProcess.select.rows);
   const road = line('desktop, real shell over the bridge', desktop.transaction, desktop.select, desktop.rows);
+  line('web, SQLite alone in a worker', web.inWorker.transaction, web.inWorker.select, web.inWorker.rows);
   line('web, Chromium OPFS worker', web.transaction, web.select, web.rows);
-  console.log(`desktop transaction: ${road.toFixed(2)}× the in-process baseline (target <= ${TARGET}×: ${road <= TARGET ? 'met' : 'missed'})`);
+  const webTx = median(web.transaction) / median(web.inWorker.transaction);
+  const webSel = median(web.select) / median(web.inWorker.select);
+  console.log(
+    `web road against the same SQLite alone in a worker: transaction ${webTx.toFixed(2)}×, select ${webSel.toFixed(2)}× (goal <= 1.2×: ${
+      webTx <= 1.2 ? 'met' : 'missed'
+    })`,
+  );
+  const goal = (ratio, target) => `${ratio.toFixed(2)}× (goal <= ${target}×: ${ratio <= target ? 'met' : 'missed'})`;
+  console.log(
+    `desktop against the in-process loop: transaction ${goal(road[0], TARGET_TRANSACTION)}, select ${goal(road[1], TARGET_SELECT)}`,
+  );
 } finally {
   rmSync(work, { recursive: true, force: true });
 }

@@ -3,6 +3,7 @@ import sqlite3InitModule from '@sqlite.org/sqlite-wasm';
 
 import type { InvokeFn } from './desktop-adapter';
 import type { WorkerLike } from './web-adapter';
+import { workerDatabase, type OoDb } from './worker-database';
 import { createWorkerHandler, type WorkerDatabase } from './worker-protocol';
 
 type Sqlite3 = Awaited<ReturnType<typeof sqlite3InitModule>>;
@@ -27,17 +28,7 @@ export interface MemoryDb {
 export async function memoryDb(): Promise<MemoryDb> {
   const s = await sqlite();
   const db = new s.oo1.DB(':memory:', 'c');
-  const raw: WorkerDatabase = {
-    exec: (sql, bind) => void db.exec(bind.length ? { sql, bind: bind as never } : { sql }),
-    query: (sql, bind) => {
-      const columns: string[] = [];
-      const rows: unknown[][] = [];
-      db.exec({ sql, bind: bind.length ? (bind as never) : undefined, rowMode: 'array', columnNames: columns, resultRows: rows as never });
-      return { columns, rows };
-    },
-    changes: () => db.changes(),
-    close: () => db.close(),
-  };
+  const raw: WorkerDatabase = workerDatabase(db as unknown as OoDb);
   return {
     raw,
     exec(sql, bind = []) {

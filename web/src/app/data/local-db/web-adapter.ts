@@ -1,6 +1,6 @@
 import { errorText, guarded, WORKER_OPEN_TIMEOUT_MS } from './guard';
 import { AdapterBase } from './adapter-base';
-import type { WorkerAnswer } from './worker-protocol';
+import type { BatchStatement, WorkerAnswer } from './worker-protocol';
 import { EMPTY_EXEC, type ExecResult, type Migration, type Row, type TxHandle } from './types';
 
 /** The part of a Worker the adapter uses. */
@@ -19,6 +19,17 @@ const PREFIX = '[LocalDb/web]';
 interface Pending {
   resolve(answer: WorkerAnswer): void;
   reject(error: Error): void;
+}
+
+/** The rows of a query's answer as objects from column name to value. */
+function rowsOf<T extends Row>(answer: WorkerAnswer): T[] {
+  if (!answer.ok) return [];
+  const columns = answer.columns ?? [];
+  return (answer.rows ?? []).map((cells) => {
+    const row: Row = {};
+    columns.forEach((name, i) => (row[name] = i < cells.length ? cells[i] : null));
+    return row as T;
+  });
 }
 
 /** The local database of the browser edition: SQLite in a module worker, on the origin-private file system. */
@@ -108,12 +119,7 @@ export class WebLocalDb extends AdapterBase {
     try {
       const answer = await this.request({ type: 'query', sql, bind: params });
       if (!answer.ok) throw new Error(answer.error);
-      const columns = answer.columns ?? [];
-      return (answer.rows ?? []).map((cells) => {
-        const row: Row = {};
-        columns.forEach((name, i) => (row[name] = i < cells.length ? cells[i] : null));
-        return row as T;
-      });
+      return rowsOf<T>(answer);
     } catch (e) {
       if (strict) throw e;
       console.error(`${PREFIX} query failed:`, e);
@@ -129,20 +135,40 @@ export class WebLocalDb extends AdapterBase {
     return this.select<T>(sql, params, false);
   }
 
+  /**
+   * A transaction in as few worker messages as it allows: writes wait in a batch (with the BEGIN in
+   * front) that goes with the next read, which must see them, or with the COMMIT. A transaction of
+   * writes only is one message; a failed write fails the whole transaction when its batch is sent.
+   * Writes inside a transaction therefore answer no row count.
+   */
   transaction<T>(step: (tx: TxHandle) => Promise<T>): Promise<T> {
     return this.queue.run(async () => {
       if (!this.worker) throw new Error(`${PREFIX} transaction() called before open() succeeded`);
-      const handle: TxHandle = {
-        exec: (sql, params = []) => this.run(sql, params, true),
-        query: <R extends Row = Row>(sql: string, params: unknown[] = []) => this.select<R>(sql, params, true),
+      let waiting: BatchStatement[] = [{ sql: 'BEGIN IMMEDIATE', bind: [] }];
+      let begun = false;
+      const send = async (query?: BatchStatement): Promise<WorkerAnswer> => {
+        const statements = waiting;
+        waiting = [];
+        begun = true;
+        const answer = await this.request(query ? { type: 'batch', statements, query } : { type: 'batch', statements });
+        if (!answer.ok) throw new Error(answer.error);
+        return answer;
       };
-      await this.run('BEGIN IMMEDIATE', [], true);
+      const handle: TxHandle = {
+        exec: async (sql, params = []) => {
+          waiting.push({ sql, bind: params });
+          return { rowsAffected: 0 };
+        },
+        query: async <R extends Row = Row>(sql: string, params: unknown[] = []) => rowsOf<R>(await send({ sql, bind: params })),
+      };
       try {
         const result = await step(handle);
-        await this.run('COMMIT', [], true);
+        waiting.push({ sql: 'COMMIT', bind: [] });
+        await send();
         return result;
       } catch (e) {
-        await this.run('ROLLBACK', [], false);
+        // Nothing reached the worker when the step failed before its first read.
+        if (begun) await this.run('ROLLBACK', [], false);
         throw e;
       }
     });

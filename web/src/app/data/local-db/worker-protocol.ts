@@ -3,11 +3,18 @@ export type WorkerRequest =
   | { id: number; type: 'open' }
   | { id: number; type: 'exec'; sql: string; bind?: unknown[] }
   | { id: number; type: 'query'; sql: string; bind?: unknown[] }
+  | { id: number; type: 'batch'; statements: BatchStatement[]; query?: BatchStatement }
   | { id: number; type: 'close' };
 
 export type WorkerAnswer =
   | { id: number; ok: true; persistent?: boolean; rowsAffected?: number; columns?: string[]; rows?: unknown[][] }
   | { id: number; ok: false; error: string };
+
+/** One statement of a batch. */
+export interface BatchStatement {
+  sql: string;
+  bind?: unknown[];
+}
 
 /** The part of an SQLite connection the worker uses. */
 export interface WorkerDatabase {
@@ -58,6 +65,18 @@ export function createWorkerHandler(openDatabase: OpenDatabase) {
           if (!db) return { id, ok: false, error: 'db not open' };
           const { columns, rows } = db.query(String(m['sql']), bindOf(m));
           return { id, ok: true, columns, rows };
+        }
+        case 'batch': {
+          // Writes in order, stopping at the first failure; then the read that needed them, if any.
+          if (!db) return { id, ok: false, error: 'db not open' };
+          const statements = Array.isArray(m['statements']) ? (m['statements'] as Record<string, unknown>[]) : [];
+          for (const s of statements) db.exec(String(s['sql']), bindOf(s));
+          const query = m['query'] as Record<string, unknown> | undefined;
+          if (query && typeof query === 'object') {
+            const { columns, rows } = db.query(String(query['sql']), bindOf(query));
+            return { id, ok: true, columns, rows };
+          }
+          return { id, ok: true, rowsAffected: db.changes() };
         }
         case 'close': {
           try {
