@@ -252,6 +252,7 @@ test.describe('sidebar', () => {
     await opened.waitForLoadState();
     expect(opened.url()).toBe('https://analytics.example/');
     expect(await opened.evaluate(() => window.opener)).toBeNull();
+    await expect(panel).toHaveCount(0);
   });
 
   test('analytics: the service figures, and "Unread" opens the unread notes', async ({ page }) => {

@@ -120,7 +120,7 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
         </button>
       }
       @if (launcherOpen()) {
-        <div class="sidebar-popover-dark absolute left-3 top-full z-[70] w-72 rounded-lg border p-1 shadow-xl" data-testid="sidebar-launcher" (click)="$event.stopPropagation()">
+        <div class="sidebar-popover-dark absolute left-3 top-full z-[70] w-72 rounded-lg border p-1 shadow-xl" data-testid="sidebar-launcher" (click)="launcherClick($event)">
           <ng-container *ngTemplateOutlet="launcher.panel()" />
         </div>
       }
@@ -736,6 +736,12 @@ export class SidebarPanel {
     event.stopPropagation();
     this.accountOpen.set(false);
     this.launcherOpen.update((v) => !v);
+  }
+
+  /** Choosing an application closes the list; other clicks inside it keep it open. */
+  protected launcherClick(event: MouseEvent): void {
+    event.stopPropagation();
+    if ((event.target as Element | null)?.closest?.('a[data-app-id]')) this.launcherOpen.set(false);
   }
 
   protected closePopovers(event: Event | null): void {
