@@ -39,5 +39,6 @@ describe('exportFileName', () => {
   it('names the Markdown download after the title, or "untitled"', () => {
     expect(markdownFileName('Plan: Q3')).toBe('Plan: Q3.md');
     expect(markdownFileName('')).toBe('untitled.md');
+    expect(markdownFileName('a/b\\c\nd', true)).toBe('a-b-c-d.md');
   });
 });

@@ -33,7 +33,15 @@ export function exportFileName(title: string | null | undefined, noteId: string)
   return cleaned || `note-${noteId}`;
 }
 
-/** The Markdown download keeps the title as it is (or "untitled"): it is the name the user gave the note. */
-export function markdownFileName(title: string | null | undefined): string {
-  return `${title || 'untitled'}.md`;
+// In a save dialog's suggested name these would name folders or break the name.
+// eslint-disable-next-line no-control-regex
+const PATH_CHARACTERS = /[/\\\u0000-\u001f]/g;
+
+/**
+ * The Markdown download keeps the title as it is (or "untitled"): it is the name the user gave the note. Offered
+ * to a save dialog as a path, its slashes and control characters become "-" so that it stays one file name.
+ */
+export function markdownFileName(title: string | null | undefined, asPath = false): string {
+  const name = title || 'untitled';
+  return `${asPath ? name.replace(PATH_CHARACTERS, '-') : name}.md`;
 }

@@ -1,10 +1,11 @@
 import { describe, expect, it } from 'vitest';
 
+import { sanitizeHtml } from '../../ui/sanitize-html';
 import { diffSides, renderDiffSide, splitBlockPrefix } from './revision-diff';
 
 function render(before: string, after: string) {
   const sides = diffSides(before, after);
-  return { before: renderDiffSide(sides.before), after: renderDiffSide(sides.after) };
+  return { before: sanitizeHtml(renderDiffSide(sides.before)), after: sanitizeHtml(renderDiffSide(sides.after)) };
 }
 
 describe('revision comparison', () => {
@@ -25,7 +26,7 @@ describe('revision comparison', () => {
     const sides = diffSides('one\n', 'one\n- two\n- three\n');
     expect(sides.before).toBe('one\n');
     expect(sides.after).toBe('one\n- <mark class="diff-ins">two</mark>\n- <mark class="diff-ins">three</mark>\n');
-    expect(renderDiffSide(sides.after)).toContain('<li><mark class="diff-ins">two</mark></li>');
+    expect(sanitizeHtml(renderDiffSide(sides.after))).toContain('<li><mark class="diff-ins">two</mark></li>');
   });
 
   it.each([

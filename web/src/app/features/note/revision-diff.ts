@@ -1,8 +1,6 @@
 import DiffMatchPatch from 'diff-match-patch';
 import { Marked, type Tokens } from 'marked';
 
-import { sanitizeHtml } from '../../ui/sanitize-html';
-
 export type DiffSide = 'before' | 'after';
 
 const MARK_CLASS: Record<DiffSide, string> = { before: 'diff-del', after: 'diff-ins' };
@@ -76,7 +74,7 @@ renderer.use({
   },
 });
 
-/** One side of the comparison as safe HTML. */
+/** One side of the comparison as HTML, with raw HTML of the note shown as text; still to be sanitised. */
 export function renderDiffSide(markdown: string): string {
-  return sanitizeHtml(renderer.parse(markdown) as string);
+  return renderer.parse(markdown) as string;
 }

@@ -16,11 +16,11 @@ import { ImportDialog } from './import-dialog.component';
 import { KeyboardShortcutsDialog } from './keyboard-shortcuts-dialog.component';
 import { importableFiles, MAX_IMPORT_FILES } from './list-rules';
 import { MovePicker } from './move-picker.component';
-import { NoteArea } from './note-area.component';
 import { NoteInfoPanel } from './note-info-panel.component';
 import { NoteListPanel } from './note-list-panel.component';
 import { readImportFiles } from './read-files';
 import { SidebarPanel } from '../sidebar/sidebar-panel.component';
+import { NoteContentPanel } from '../note/note-content-panel.component';
 import { clampColumnWidth, registerWorkspaceShortcuts } from './workspace-shortcuts';
 import { provideWorkspaceIcons } from './workspace-icons';
 import { WorkspaceMenu } from './workspace-menu.component';
@@ -35,7 +35,7 @@ type Column = keyof typeof WIDTH_KEYS;
 @Component({
   selector: 'app-notes-shell',
   imports: [
-    RouterLink, UiIcon, SidebarPanel, NoteListPanel, NoteArea, HistoryPanel, NoteInfoPanel, CommandPalette, ImportDialog,
+    RouterLink, UiIcon, SidebarPanel, NoteListPanel, NoteContentPanel, HistoryPanel, NoteInfoPanel, CommandPalette, ImportDialog,
     KeyboardShortcutsDialog, WorkspaceMenu, MovePicker,
   ],
   providers: [provideWorkspaceIcons()],
@@ -83,7 +83,7 @@ type Column = keyof typeof WIDTH_KEYS;
               <ui-icon name="panelLeft" [size]="16" />
             </button>
           }
-          <div class="min-w-0 flex-1"><app-note-area /></div>
+          <div class="min-w-0 flex-1"><app-note-content-panel /></div>
           @if (ui.historyPanelOpen()) {
             <aside class="wexly-slide-in h-full w-[320px] shrink-0 border-l bg-background"><app-history-panel /></aside>
           }
@@ -95,7 +95,7 @@ type Column = keyof typeof WIDTH_KEYS;
     } @else {
       <div class="wexly-mobile-shell relative h-full w-full overflow-hidden bg-background text-foreground" data-testid="workspace" id="main-content">
         @if (ui.mobilePanel() === 'content') {
-          <app-note-area />
+          <app-note-content-panel />
         } @else {
           <app-note-list-panel />
         }

@@ -1,0 +1,246 @@
+import { randomUUID } from 'node:crypto';
+import { mkdirSync, readFileSync } from 'node:fs';
+
+import { expect, signInBrowser, test } from './fixtures.mjs';
+
+// The open note's panel: editing with its save state, a revision previewed, compared and restored (and a restore
+// the service refuses), the Markdown and PDF files, the copied link, the read state and a viewer's read-only note.
+
+const SHOTS = process.env.WEXLY_SCREENSHOTS ?? '../artifacts/browser';
+mkdirSync(SHOTS, { recursive: true });
+
+const rows = (page) => page.getByTestId('note-row');
+const row = (page, title) => rows(page).filter({ has: page.getByTestId('note-title').getByText(title, { exact: true }) });
+const editor = (page) => page.locator('[data-testid="note-body"] .ProseMirror');
+
+async function settle(page) {
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity));
+}
+
+/** Signs in and lands in the workspace; only a build that calls this testbed's own "/api" can be tried here. */
+async function start(page) {
+  await signInBrowser(page);
+  const base = await page.evaluate(() => window.__wexlyApiBase);
+  test.skip(base !== '/api', `the front end under test calls ${base}, not this testbed's /api`);
+}
+
+async function csrf(page) {
+  return (await page.context().cookies()).find((c) => c.name.endsWith('wexly_csrf'))?.value ?? '';
+}
+
+/** A note made at the service, then changed by another writer, so that it has two versions. */
+async function noteWithHistory(page, title, first, second) {
+  const id = randomUUID();
+  const res = await page.request.post('/api/sync/push', {
+    headers: { 'X-CSRF-Token': await csrf(page) },
+    data: { ops: [{ table: 'notes', op: 'insert', id, payload: { title, content: first }, client_updated_at: Date.now() }] },
+  });
+  expect(res.ok()).toBe(true);
+  expect((await page.request.post('/__testbed/remote-edit', { data: { noteId: id, content: second } })).ok()).toBe(true);
+  return id;
+}
+
+async function serviceNote(page, id) {
+  return (await page.request.get(`/api/notes/${id}`)).json();
+}
+
+async function openNote(page, title) {
+  await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+  await row(page, title).click();
+  await expect(page.getByTestId('note-title-input')).toHaveValue(title);
+}
+
+async function menu(page, item) {
+  await page.getByTestId('note-menu').click();
+  await page.getByTestId(item).click();
+}
+
+/** Opens the history panel and previews its oldest version. */
+async function previewOldest(page) {
+  await menu(page, 'menu-version-history');
+  await expect(page.getByTestId('history-panel')).toBeVisible();
+  await expect(page.getByTestId('revision')).not.toHaveCount(0);
+  await page.getByTestId('revision').last().click();
+  await expect(page.getByTestId('revision-preview')).toBeVisible();
+}
+
+test.describe('note content panel', () => {
+  test('edit, preview, compare and restore a version; a refused restore brings the note back', async ({ page }) => {
+    test.setTimeout(90_000);
+    await start(page);
+    const title = `Panel ${randomUUID().slice(0, 8)}`;
+    const id = await noteWithHistory(page, title, 'Original text.', 'Current text from another device.');
+    await page.reload();
+    await openNote(page, title);
+    await expect(editor(page)).toHaveText('Current text from another device.', { timeout: 15_000 });
+
+    // Title and body edits go through the save states to "Saved".
+    const titleInput = page.getByTestId('note-title-input');
+    await titleInput.fill(`${title} edited`);
+    await page.keyboard.press('Enter');
+    await expect(editor(page)).toBeFocused();
+    await page.keyboard.press('End');
+    await page.keyboard.type(' Typed here.');
+    await expect(page.getByTestId('save-state')).toHaveText(/Unsaved|Saving\.\.\./);
+    await expect(page.getByTestId('save-state')).toHaveText('Saved', { timeout: 15_000 });
+    await expect(page.getByTestId('word-count')).toHaveText('7 words');
+    await expect(page.getByTestId('attribution')).toHaveText(/^Saved (just now|1 min ago)$/);
+    const current = 'Current text from another device. Typed here.';
+    await expect.poll(async () => (await serviceNote(page, id)).content.trim(), { timeout: 15_000 }).toBe(current);
+
+    // A preview shows the old text read-only; Back sends nothing and leaves the note as it was.
+    const writes = [];
+    page.on('request', (r) => {
+      if (['PUT', 'POST', 'PATCH'].includes(r.method()) && !r.url().endsWith('/engagement')) writes.push(`${r.method()} ${new URL(r.url()).pathname}`);
+    });
+    await previewOldest(page);
+    await expect(editor(page)).toHaveText('Original text.');
+    await expect(editor(page)).toHaveAttribute('contenteditable', 'false');
+    await editor(page).click();
+    await page.keyboard.type('nope');
+    await expect(editor(page)).toHaveText('Original text.');
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-light-preview.png` });
+    await page.getByTestId('revision-back').click();
+    await expect(page.getByTestId('revision-preview')).toHaveCount(0);
+    await expect(editor(page)).toHaveText(current);
+    await expect(editor(page)).toHaveAttribute('contenteditable', 'true');
+    await expect(page.getByTestId('save-state')).toHaveText('Saved');
+    expect(writes.filter((w) => w.includes(id) || w.includes('/sync/push'))).toEqual([]);
+
+    // The comparison marks what the old version lacks.
+    await page.getByTestId('revision').last().click();
+    await page.getByTestId('revision-compare').click();
+    await expect(page.locator('[data-testid="compare-pane-before"] mark.diff-del')).not.toHaveCount(0);
+    await expect(page.locator('[data-testid="compare-pane-after"] mark.diff-ins')).not.toHaveCount(0);
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-light-compare.png` });
+    await page.evaluate(() => document.documentElement.classList.add('dark'));
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-dark-compare.png` });
+    await page.evaluate(() => document.documentElement.classList.remove('dark'));
+
+    // The service refuses the restore: the note's own text comes back, editable, with an error.
+    await page.request.post('/__testbed/faults', { data: { path: `/api/notes/${id}`, method: 'PUT', status: 500 } });
+    await page.getByTestId('compare-restore').click();
+    await expect(page.getByText('Could not restore this version')).toBeVisible();
+    await expect(editor(page)).toHaveText(current);
+    await expect(editor(page)).toHaveAttribute('contenteditable', 'true');
+    await expect(page.getByTestId('version-restored')).toHaveCount(0);
+    expect((await serviceNote(page, id)).content.trim()).toBe(current);
+
+    // Restoring for real writes the old title and text and says so.
+    const put = page.waitForRequest((r) => r.method() === 'PUT' && new URL(r.url()).pathname === `/api/notes/${id}`);
+    await page.getByTestId('revision').last().click();
+    await page.getByTestId('revision-restore').click();
+    await expect(page.getByTestId('restore-question')).toHaveText('Restore? Current content will be saved.');
+    await page.getByTestId('revision-restore-confirm').click();
+    expect((await put).postDataJSON()).toEqual({ title, content: 'Original text.' });
+    await expect(page.getByTestId('version-restored')).toHaveText('Version restored');
+    await expect(editor(page)).toHaveText('Original text.');
+    await expect(page.getByTestId('note-title-input')).toHaveValue(title);
+    await expect(page.getByTestId('history-panel')).toHaveCount(0);
+    await expect(page.getByTestId('version-restored')).toHaveCount(0, { timeout: 5_000 });
+    expect((await serviceNote(page, id)).content).toBe('Original text.');
+  });
+
+  test('files, link and read state from the menu; screenshots light and dark, English and French, wide and narrow', async ({ page, context }) => {
+    test.setTimeout(60_000);
+    await start(page);
+    const title = `Files a/b ${randomUUID().slice(0, 6)}`;
+    await noteWithHistory(page, title, 'One.', '# Heading\n\nBody text for the files.');
+    await page.reload();
+    await openNote(page, title);
+    await expect(page.getByTestId('living-document')).toHaveCount(0);
+
+    // "Download .md" keeps the title as the name (the browser itself swaps the slash) and the note's text as the file.
+    const md = page.waitForEvent('download');
+    await menu(page, 'menu-download-md');
+    const mdFile = await md;
+    expect(mdFile.suggestedFilename()).toBe(`${title.replace('/', '_')}.md`);
+    expect(readFileSync(await mdFile.path(), 'utf8')).toBe('# Heading\n\nBody text for the files.');
+
+    // "Export PDF" fetches the service's PDF and saves it under the cleaned title.
+    const pdf = page.waitForEvent('download');
+    await menu(page, 'menu-export-pdf');
+    const pdfFile = await pdf;
+    expect(pdfFile.suggestedFilename()).toBe(`${title.replace('/', '-')}.pdf`);
+    expect(readFileSync(await pdfFile.path()).subarray(0, 5).toString('latin1')).toBe('%PDF-');
+    await expect(page.getByText('PDF saved')).toBeVisible();
+    await expect(page.getByText('Preparing PDF…')).toHaveCount(0);
+
+    // "Copy link" writes the workspace address of the note.
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    const id = new URL(page.url()).searchParams.get('noteId');
+    await menu(page, 'menu-copy-link');
+    await expect(page.getByText('Link copied to clipboard')).toBeVisible();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(`${new URL(page.url()).origin}/dashboard?noteId=${id}`);
+
+    // The read state flips both ways, and the living-document mark shows its pill.
+    const readState = page.waitForRequest((r) => r.url().endsWith(`/api/notes/${id}/read-state`));
+    await page.getByTestId('note-menu').click();
+    await expect(page.getByTestId('menu-read-state')).toHaveText('Mark as unread');
+    await page.getByTestId('menu-read-state').click();
+    expect((await readState).postDataJSON()).toEqual({ readState: 'unread' });
+    await page.getByTestId('note-menu').click();
+    await expect(page.getByTestId('menu-read-state')).toHaveText('Mark as read');
+    await page.getByTestId('menu-living-document').click();
+    await expect(page.getByTestId('living-document')).toBeVisible();
+
+    // Share waits for the share dialog; delete asks first.
+    await page.getByTestId('note-menu').click();
+    await expect(page.getByTestId('menu-share')).toHaveCount(0);
+    await page.getByTestId('menu-delete').click();
+    await expect(page.getByTestId('menu-delete')).toHaveText('Confirm delete?');
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-light-menu.png` });
+    await page.mouse.click(600, 500);
+    await expect(page.getByTestId('note-menu-list')).toHaveCount(0);
+
+    await page.evaluate(() => document.documentElement.classList.add('dark'));
+    await page.getByTestId('note-menu').click();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-dark-menu.png` });
+    await page.keyboard.press('Escape');
+    await page.mouse.click(600, 500);
+
+    await page.evaluate(() => localStorage.setItem('wexly:locale', 'fr'));
+    await page.reload();
+    await page.getByTestId('sidebar').getByRole('button', { name: 'Toutes les notes' }).click();
+    await row(page, title).click();
+    await page.getByTestId('note-menu').click();
+    await expect(page.getByTestId('menu-download-md')).toHaveText(/Télécharger/);
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-dark-fr-menu.png` });
+    await page.mouse.click(600, 500);
+
+    await page.evaluate(() => document.documentElement.classList.remove('dark'));
+    await page.setViewportSize({ width: 390, height: 800 });
+    await row(page, title).click();
+    await expect(page.getByTestId('back-to-list')).toBeVisible();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-narrow-light-fr.png` });
+    await page.getByTestId('note-menu').click();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-narrow-light-fr-menu.png` });
+    await page.evaluate(() => localStorage.setItem('wexly:locale', 'en'));
+  });
+
+  test('a note shared for viewing is read-only', async ({ page }) => {
+    await start(page);
+    const title = `Viewer ${randomUUID().slice(0, 8)}`;
+    const id = await noteWithHistory(page, title, 'One.', 'Look, do not touch.');
+    await page.route(`**/api/notes/${id}`, async (route) => {
+      if (route.request().method() !== 'GET') return route.fallback();
+      const res = await route.fetch();
+      await route.fulfill({ response: res, json: { ...(await res.json()), sharedPermission: 'view' } });
+    });
+    await page.reload();
+    await openNote(page, title);
+    await expect(page.getByTestId('read-only-bar')).toHaveText('Read-only — you have viewer access to this project');
+    await expect(editor(page)).toHaveAttribute('contenteditable', 'false');
+    await expect(page.getByTestId('note-title-input')).toHaveAttribute('readonly', '');
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-light-read-only.png` });
+  });
+});
