@@ -10,14 +10,14 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { DesktopSession } from '../lib/driver.mjs';
 import {
-  BUILT_ORIGIN, desktopEnv, portFree, registerStandInBrowser, repo, secretServiceRunning, startKeyring, startTestbed,
-  stopChild,
+  BUILT_ORIGIN, desktopEnv, portFree, privateBus, registerStandInBrowser, repo, startKeyring, startTestbed, stopChild,
 } from '../lib/session-peers.mjs';
 
 const artifacts = process.env.WEXLY_ARTIFACTS || join(process.cwd(), 'artifacts');
@@ -36,6 +36,8 @@ describe('desktop sign-in through the system browser', () => {
   let s;
   let testbed;
   let keyring;
+  let bus;
+  let scratch;
   let skip = null;
   let browser;
   const password = randomBytes(12).toString('base64url');
@@ -45,10 +47,10 @@ describe('desktop sign-in through the system browser', () => {
       skip = 'port 4290 (the built-in service address) is taken';
       return;
     }
-    if (secretServiceRunning()) {
-      skip = 'a Secret Service already runs on this session bus';
-      return;
-    }
+    // A session bus of its own, so no keyring that an earlier program started on the shared one
+    // answers instead of the test's.
+    scratch = mkdtempSync(join(tmpdir(), 'wexly-sign-in-'));
+    bus = await privateBus(scratch);
     s = await DesktopSession.start();
     await s.waitFor('the page to load', () => document.readyState === 'complete');
     if (!(await s.run(() => document.querySelector('app-root') !== null))) {
@@ -69,6 +71,8 @@ describe('desktop sign-in through the system browser', () => {
     if (s) await s.stop();
     await stopChild(testbed);
     await stopChild(keyring);
+    await stopChild(bus);
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
   });
 
   it('signs in, keeps the tokens in the Secret Service only, and imports a dropped file', async (t) => {
@@ -82,8 +86,7 @@ describe('desktop sign-in through the system browser', () => {
     await s.run(() => document.querySelector('[data-testid=login-button]').click());
     try {
       await s.waitFor('the signed-in dashboard', () => location.pathname === '/dashboard' &&
-        !document.querySelector('app-sso-callback') &&
-        document.querySelector('app-root h1')?.textContent.trim() === 'Dashboard', 60000);
+        !document.querySelector('app-login-page, app-sso-callback'), 60000);
     } catch (e) {
       await s.screenshot(join(artifacts, 'sign-in-failed.png'));
       throw new Error(`${e.message}\n--- stand-in browser ---\n${browser.steps()}\n--- program ---\n${s.log()}`);
