@@ -5,7 +5,9 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readlinkSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  chmodSync, copyFileSync, existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, readlinkSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -92,9 +94,17 @@ describe('a callback link opened by the desktop reaches the running window', () 
         const folder = join(s.home, 'Wexly app');
         mkdirSync(folder, { recursive: true });
         exe = join(folder, 'wexly-desktop');
-        symlinkSync(process.env.WEXLY_APP, exe);
+        // A file of its own there (the install script follows symbolic links to their target).
+        try {
+          linkSync(process.env.WEXLY_APP, exe);
+        } catch {
+          copyFileSync(process.env.WEXLY_APP, exe);
+          chmodSync(exe, 0o755);
+        }
       }
       install(exe, env);
+      const link = join(s.home, 'data/wexly-desktop/bin/wexly-desktop');
+      assert.equal(existsSync(link) && readlinkSync(link), needsQuoting && exe);
       for (const [name, open] of Object.entries(openers)) {
         const url = `wexly://callback?code=${needsQuoting ? 'q' : 'p'}&state=${encodeURIComponent(name)}`;
         const run = open(url, env);
