@@ -1,18 +1,21 @@
-// Start-up of the desktop program: launch → first page script → page load finished → first
-// screen, median of several runs, and the proportional memory (PSS) of the whole process tree with
-// the first screen shown; each against a blank built-in page in the same program, same run.
+// Start-up of the desktop program as a user sees it: launch → the first painted frame of the first screen (two
+// animation frames after the first routed screen is in the document), with the proportional memory (PSS) of the
+// whole process tree at that moment. In the same run, on one small local page: Debian's chromium in --app mode and
+// the smallest WebKitGTK window (bench_minimal_window), each with the renderer settings of the pass (as the
+// environment has them, and with the DMA-BUF renderer off). Prints medians and our ratios to both.
 //
-//   node measure.mjs <program> [runs]     (under a display; bench/startup/run sets one up)
+//   node measure.mjs <program> <minimal window> [runs]     (under a display; bench/startup/run sets one up)
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const program = process.argv[2];
-const runs = Number(process.argv[3] || 5);
-if (!program) {
-  console.error('usage: node measure.mjs <program> [runs]');
+const [program, minimal] = process.argv.slice(2, 4);
+const runs = Number(process.argv[4] || 5);
+const chromium = process.env.WEXLY_CHROMIUM ?? '/usr/bin/chromium';
+if (!program || !minimal) {
+  console.error('usage: node measure.mjs <program> <minimal window> [runs]');
   process.exit(2);
 }
 
@@ -40,23 +43,61 @@ function treePssKb(root) {
   return total;
 }
 
-function launch(probe) {
+// Helper processes of a killed program may still be writing into its folders for a moment.
+function remove(dir) {
+  try {
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+  } catch {
+    // left in the temporary directory
+  }
+}
+
+const work = mkdtempSync(join(tmpdir(), 'wexly-bench-startup-'));
+// The small page the other two show: a line of text, then the same two-frame paint mark.
+const page = join(work, 'page.html');
+writeFileSync(
+  page,
+  `<!doctype html><html><head><meta charset="utf-8"><title>Wexly</title></head><body><p>Wexly</p><script>
+const mark = (m) => window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.startup
+  ? window.webkit.messageHandlers.startup.postMessage(m) : console.log('startup: ' + m);
+requestAnimationFrame(() => requestAnimationFrame(() => mark('first-paint')));
+</script></body></html>`,
+);
+
+/**
+ * Starts one program and answers the time from launch to each "startup: NAME" line it writes on stderr (its own
+ * lines or the page's console), and the tree's PSS once the first painted frame is reported.
+ */
+function launch(kind, extraEnv) {
   return new Promise((resolve, reject) => {
-    const home = mkdtempSync(join(tmpdir(), 'wexly-bench-'));
-    const env = { ...process.env, HOME: home, WEXLY_STARTUP_PROBE: probe, WEXLY_NO_TESTBED: '1' };
+    const home = mkdtempSync(join(work, 'home-'));
+    const env = { ...process.env, ...extraEnv, HOME: home, WEXLY_NO_TESTBED: '1' };
     for (const d of ['config', 'data', 'cache', 'state']) {
       env[`XDG_${d.toUpperCase()}_HOME`] = join(home, d);
       mkdirSync(join(home, d), { recursive: true });
     }
-    const started = process.hrtime.bigint(); // CLOCK_MONOTONIC, as the program's lines
-    const child = spawn(program, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let command, args;
+    if (kind === 'ours' || kind === 'ours-blank') {
+      env.WEXLY_STARTUP_PROBE = kind === 'ours' ? 'front' : 'blank';
+      [command, args] = [program, []];
+    } else if (kind === 'minimal') {
+      [command, args] = [minimal, [`file://${page}`]];
+    } else {
+      const profile = join(home, 'chromium');
+      args = [`--app=file://${page}`, `--user-data-dir=${profile}`, '--no-first-run', '--no-default-browser-check',
+        '--enable-logging=stderr', '--v=0', '--window-size=1200,800'];
+      if (process.getuid?.() === 0) args.push('--no-sandbox');
+      command = chromium;
+    }
+    const started = process.hrtime.bigint();
+    const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
     const marks = {};
     let buffer = '';
-    const timer = setTimeout(() => finish(new Error(`no first screen within 60 s (${probe})`)), 60000);
+    const timer = setTimeout(() => finish(new Error(`${kind}: no first painted frame within 60 s`)), 60000);
     const finish = (error) => {
       clearTimeout(timer);
       child.kill('SIGKILL');
-      child.once('exit', () => rmSync(home, { recursive: true, force: true }));
+      child.once('exit', () => remove(home));
       if (error) reject(error);
     };
     child.stderr.on('data', (chunk) => {
@@ -65,10 +106,10 @@ function launch(probe) {
       while ((nl = buffer.indexOf('\n')) >= 0) {
         const line = buffer.slice(0, nl);
         buffer = buffer.slice(nl + 1);
-        const m = /^startup: (\S+) (\d+)$/.exec(line);
+        const m = /startup: ([a-z-]+)/.exec(line);
         if (!m || marks[m[1]] !== undefined) continue;
-        marks[m[1]] = Number(BigInt(m[2]) - started) / 1e6;
-        if (marks['first-screen'] !== undefined && marks['load-finished'] !== undefined) {
+        marks[m[1]] = Number(process.hrtime.bigint() - started) / 1e6;
+        if (m[1] === 'first-paint') {
           const pss = treePssKb(child.pid);
           finish();
           resolve({ ...marks, pssMb: pss / 1024 });
@@ -83,23 +124,41 @@ const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+const fmt = (ms) => `${ms.toFixed(0)} ms`.padStart(8);
+const mb = (v) => `${v.toFixed(0)} MB`.padStart(7);
+const met = (ok) => (ok ? 'met' : 'missed');
 
-const results = { page: [], blank: [] };
-await launch('blank'); // warm the file cache once, not counted
-for (let i = 0; i < runs; i++) {
-  for (const probe of ['blank', 'page']) results[probe].push(await launch(probe));
+const passes = [
+  ['renderer settings as given', {}],
+  ['WEBKIT_DISABLE_DMABUF_RENDERER=1', { WEBKIT_DISABLE_DMABUF_RENDERER: '1' }],
+];
+const kinds = ['ours', 'ours-blank', 'minimal', ...(existsSync(chromium) ? ['chromium'] : [])];
+try {
+  for (const [name, extraEnv] of passes) {
+    const results = Object.fromEntries(kinds.map((k) => [k, []]));
+    for (const kind of kinds) await launch(kind, extraEnv); // warm the file cache once, not counted
+    for (let i = 0; i < runs; i++) for (const kind of kinds) results[kind].push(await launch(kind, extraEnv));
+    const figure = (kind, key) => median(results[kind].map((r) => r[key]));
+    console.log(`start-up, ${name}, median of ${runs} runs (launch → first painted frame; PSS of the process tree then)`);
+    const label = { ours: 'wexly-desktop, front end', 'ours-blank': 'wexly-desktop, blank page', minimal: 'minimal WebKitGTK window', chromium: 'chromium --app' };
+    for (const kind of kinds)
+      console.log(`  ${label[kind].padEnd(28)} first paint ${fmt(figure(kind, 'first-paint'))}   PSS ${mb(figure(kind, 'pssMb'))}`);
+    const ours = figure('ours', 'first-paint');
+    const oursPss = figure('ours', 'pssMb');
+    const toMinimal = ours / figure('minimal', 'first-paint');
+    const pssToMinimal = oursPss / figure('minimal', 'pssMb');
+    console.log(
+      `  front end's first screen before its first paint: ${fmt(ours - figure('ours', 'first-screen'))} (DOM content → painted frame)`,
+    );
+    let line = `  ratios: first paint ${toMinimal.toFixed(2)}× the minimal window (goal <= 1.15×: ${met(toMinimal <= 1.15)})`;
+    if (results.chromium) {
+      const toChromium = ours / figure('chromium', 'first-paint');
+      line += `, ${toChromium.toFixed(2)}× chromium (goal <= 1.0×: ${met(toChromium <= 1)})`;
+      line += `; PSS ${(oursPss / figure('chromium', 'pssMb')).toFixed(2)}× chromium`;
+    }
+    line += `; PSS ${pssToMinimal.toFixed(2)}× the minimal window (goal <= 1.1×: ${met(pssToMinimal <= 1.1)}), ${oursPss.toFixed(0)} MB (goal <= 200 MB: ${met(oursPss <= 200)})`;
+    console.log(line);
+  }
+} finally {
+  remove(work);
 }
-
-const figure = (probe, key) => median(results[probe].map((r) => r[key]));
-const fmt = (ms) => `${ms.toFixed(0)} ms`;
-console.log(`startup, median of ${runs} runs (launch → milestone)`);
-console.log('milestone        front end    blank page   ratio');
-for (const key of ['first-script', 'load-finished', 'first-screen']) {
-  const page = figure('page', key), blank = figure('blank', key);
-  console.log(`${key.padEnd(16)} ${fmt(page).padStart(9)}    ${fmt(blank).padStart(9)}    ${(page / blank).toFixed(2)}`);
-}
-const ratio = figure('page', 'load-finished') / figure('blank', 'load-finished');
-const pss = figure('page', 'pssMb');
-console.log(`process tree PSS with the first screen: ${pss.toFixed(0)} MB (blank page ${figure('blank', 'pssMb').toFixed(0)} MB)`);
-console.log(`targets: load finished ≤ 1.3 × blank → ${ratio.toFixed(2)} ${ratio <= 1.3 ? 'met' : 'NOT met'}; ` +
-  `PSS ≤ 250 MB → ${pss.toFixed(0)} MB ${pss <= 250 ? 'met' : 'NOT met'}`);
