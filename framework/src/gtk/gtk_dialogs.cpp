@@ -3,6 +3,7 @@
 
 #include "gtk_internal.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace framework::gtk {
@@ -98,6 +99,14 @@ Status GtkFileDialogs::show_open(App&, const OpenDialogOptions& options, std::fu
 }
 
 void GtkDialogs::save(const SaveDialogOptions& options, std::function<void(PickedPath)> done) {
+#if WEXLY_AUTOMATION_BUILD
+    // Automation builds only: a driven test cannot press the native panel's buttons, so the path in
+    // WEXLY_AUTOMATION_SAVE_ANSWER (empty for Cancel) stands in for the user's choice.
+    if (const char* scripted = std::getenv("WEXLY_AUTOMATION_SAVE_ANSWER")) {
+        done(*scripted ? PickedPath(std::string(scripted)) : PickedPath());
+        return;
+    }
+#endif
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(options.title.empty() ? "Save" : options.title.c_str(),
                                                                 backend_.dialog_parent(),
                                                                 GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
