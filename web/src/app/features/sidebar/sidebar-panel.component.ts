@@ -6,7 +6,6 @@ import { AppCanDirective, AppCanOrDisableDirective } from '../../auth/app-can.di
 import { Authz } from '../../auth/authz';
 import { I18n } from '../../i18n/i18n';
 import { Haptics } from '../../native/haptics';
-import { runtimeKind } from '../../native/runtime';
 import { DialogService } from '../../shell/dialog.service';
 import { HELP_WIDGET_STATE } from '../../shell/ports';
 import { ToastService } from '../../shell/toast.service';
@@ -14,12 +13,10 @@ import { UiStore } from '../../shell/ui.store';
 import { AuthStore, displayNameOf } from '../../stores/auth.store';
 import { NoteStore } from '../../stores/note-store';
 import { NotificationStore } from '../../stores/notification.store';
-import { PreferencesStore, type ThemePreference } from '../../stores/preferences.store';
 import { ProjectStore, type ProjectView } from '../../stores/project.store';
 import type { Folder, Project } from '../../stores/records';
 import { UiIcon } from '../../ui/icon.component';
-import { AccountLinks } from './accounts/account-links.component';
-import { SessionSwitcher } from './accounts/session-switcher.component';
+import { SidebarAccountMenu } from './account-menu.component';
 import { type ContextMenuItem, ContextMenu } from './context-menu.component';
 import { CreateProjectDialog } from './create-project-dialog.component';
 import { AppLauncher } from './launcher/app-launcher.component';
@@ -39,16 +36,7 @@ import {
   renamedTo,
   userInitials,
 } from './sidebar-rules';
-import {
-  API_TOKENS_SCREEN,
-  HELP_DRAFT_STATE,
-  HELP_SCREEN,
-  InterimScreens,
-  KEYBOARD_SHORTCUTS_SCREEN,
-  PREFERENCES_SCREEN,
-  PROJECT_SETTINGS_SCREEN,
-  PROJECT_SHARE_SCREEN,
-} from './sidebar-screens';
+import { InterimScreens, PROJECT_SETTINGS_SCREEN, PROJECT_SHARE_SCREEN } from './sidebar-screens';
 import { WexlyLogo } from './wexly-logo.component';
 
 type RowView = ProjectView | 'voice';
@@ -63,11 +51,6 @@ const VIEWS: readonly { view: RowView; key: string; icon: string }[] = [
   { view: 'trash', key: 'app.sidebar.trash', icon: 'sbTrash' },
 ];
 
-const THEMES: readonly { value: ThemePreference; key: string; icon: string }[] = [
-  { value: 'light', key: 'app.sidebar.lightTheme', icon: 'sbSun' },
-  { value: 'system', key: 'app.sidebar.systemTheme', icon: 'sbMonitor' },
-  { value: 'dark', key: 'app.sidebar.darkTheme', icon: 'sbMoon' },
-];
 
 /** Width of the option a slid project row reveals, and the travel before a press counts as a slide. */
 const SLIDE_OPTION_PX = 80;
@@ -84,7 +67,7 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
   selector: 'app-sidebar-panel',
   imports: [
     NgTemplateOutlet, UiIcon, AppCanDirective, AppCanOrDisableDirective, ContextMenu, CreateProjectDialog, NotificationCenter,
-    AppLauncher, AccountLinks, SessionSwitcher, WexlyLogo,
+    AppLauncher, SidebarAccountMenu, WexlyLogo,
   ],
   providers: [provideSidebarIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -285,52 +268,7 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
     }
 
     <ng-template #accountMenu>
-      @if (runtime === 'web') {
-        <p data-slot="label" class="px-2 pb-1 pt-1.5 text-[11px] font-semibold uppercase tracking-wider">Comptes</p>
-        <auth-session-switcher [lang]="lang()" (switchStarted)="accountOpen.set(false)" />
-        <hr data-slot="separator" class="my-1 border-t" />
-      }
-      <auth-account-links [lang]="lang()" />
-      <hr data-slot="separator" class="my-1 border-t" />
-      <button type="button" data-slot="item" data-testid="menu-notifications" [class]="menuRow" (click)="menu(openNotifications)">
-        <span class="relative"><ui-icon name="sbBell" [size]="15" class="opacity-80" />@if (notifications.hasUnread()) { <span class="absolute -right-0.5 -top-0.5 size-1.5 rounded-full bg-sidebar-primary"></span> }</span>
-        <span class="flex-1">{{ t('app.notifications.title') }}</span>
-        @if (notifications.unreadCount() > 0) { <span class="text-[11px] tabular-nums opacity-60" data-testid="menu-unread">{{ notifications.unreadCount() }}</span> }
-      </button>
-      <button type="button" data-slot="item" data-testid="menu-shortcuts" [class]="menuRow" (click)="menu(openShortcuts)"><ui-icon name="sbKeyboard" [size]="15" class="opacity-80" />{{ t('app.preferences.keyboardShortcuts') }}</button>
-      <button type="button" data-slot="item" data-testid="menu-settings" [class]="menuRow" (click)="menu(openPreferences)"><ui-icon name="sbSettings" [size]="15" class="opacity-80" />{{ t('app.sidebar.settings') }}</button>
-      <hr data-slot="separator" class="my-1 border-t" />
-      @if (runtime !== 'desktop') {
-        <button type="button" data-slot="item" data-testid="menu-mac-app" [class]="menuRow" (click)="menu(openDownload)">
-          <ui-icon name="sbDownload" [size]="15" class="opacity-80" /><span class="flex-1">{{ t('app.nav.getMacApp') }}</span>
-          <span class="rounded bg-sidebar-primary px-1.5 py-0.5 text-[10px] font-semibold text-sidebar-primary-foreground">{{ t('app.nav.getMacAppBadge') }}</span>
-        </button>
-      }
-      <button type="button" data-slot="item" data-testid="menu-api-tokens" [class]="menuRow" (click)="menu(openApiTokens)"><ui-icon name="sbKey" [size]="15" class="opacity-80" />{{ t('app.apiTokens.title') }}</button>
-      <button type="button" data-slot="item" data-testid="menu-docs" [class]="menuRow" (click)="menu(openDocs)"><ui-icon name="sbDocs" [size]="15" class="opacity-80" />{{ t('app.apiTokens.documentation') }}</button>
-      <button type="button" data-slot="item" data-testid="menu-changelog" [class]="menuRow" (click)="menu(openChangelog)"><ui-icon name="sbChangelog" [size]="15" class="opacity-80" />{{ t('app.apiTokens.changelog') }}</button>
-      <button type="button" data-slot="item" data-testid="menu-help" [class]="menuRow" (click)="menu(openHelp)">
-        <ui-icon name="sbHelp" [size]="15" class="opacity-80" /><span class="flex-1">{{ t('app.sidebar.helpEntry') }}</span>
-        @if (helpDraft.hasDraft()) { <span class="rounded bg-white/10 px-1.5 py-0.5 text-[10px]">{{ t('app.sidebar.helpDraftBadge') }}</span> }
-        @if (helpUnread() > 0) {
-          <span class="rounded-full bg-destructive px-1.5 text-[10px] leading-4 text-white" aria-hidden="true">{{ badge(helpUnread()) }}</span>
-          <span class="sr-only">{{ helpUnreadText() }}</span>
-        }
-      </button>
-      <hr data-slot="separator" class="my-1 border-t" />
-      <p data-slot="label" class="px-2 pb-1 pt-1.5 text-[11px] font-semibold uppercase tracking-wider">Thème</p>
-      <div class="flex gap-1 px-1 pb-1">
-        @for (th of themes; track th.value) {
-          <button type="button" [attr.data-theme]="th.value" [title]="t(th.key)" [attr.aria-label]="t(th.key)" [attr.aria-pressed]="prefs.theme() === th.value"
-            class="flex h-8 flex-1 items-center justify-center rounded-md transition-colors"
-            [class]="prefs.theme() === th.value ? 'bg-muted ring-1 ring-current/40' : 'opacity-60 hover:bg-muted hover:opacity-100'"
-            (click)="setTheme(th.value)">
-            <ui-icon [name]="th.icon" [size]="15" />
-          </button>
-        }
-      </div>
-      <hr data-slot="separator" class="my-1 border-t" />
-      <button type="button" data-slot="item" data-variant="destructive" data-testid="menu-sign-out" [class]="menuRow + ' text-destructive'" (click)="menu(signOut)"><ui-icon name="sbSignOut" [size]="15" />Se déconnecter</button>
+      <app-sidebar-account-menu (chosen)="accountOpen.set(false)" (notificationsRequested)="openNotifications()" />
     </ng-template>
 
     <app-context-menu [items]="menuItems()" />
@@ -352,10 +290,8 @@ export class SidebarPanel {
   protected readonly projects = inject(ProjectStore);
   protected readonly notes = inject(NoteStore);
   protected readonly notifications = inject(NotificationStore);
-  protected readonly prefs = inject(PreferencesStore);
   protected readonly auth = inject(AuthStore);
   protected readonly interim = inject(InterimScreens);
-  protected readonly helpDraft = inject(HELP_DRAFT_STATE);
   private readonly help = inject(HELP_WIDGET_STATE);
   private readonly authz = inject(Authz);
   private readonly dialogs = inject(DialogService);
@@ -366,10 +302,6 @@ export class SidebarPanel {
   private readonly screens = {
     share: inject(PROJECT_SHARE_SCREEN),
     settings: inject(PROJECT_SETTINGS_SCREEN),
-    apiTokens: inject(API_TOKENS_SCREEN),
-    help: inject(HELP_SCREEN),
-    shortcuts: inject(KEYBOARD_SHORTCUTS_SCREEN),
-    preferences: inject(PREFERENCES_SCREEN),
   };
 
   private readonly contextMenu = viewChild.required(ContextMenu);
@@ -380,9 +312,6 @@ export class SidebarPanel {
   readonly dismissed = output<void>();
 
   protected readonly views = VIEWS;
-  protected readonly themes = THEMES;
-  protected readonly runtime = runtimeKind();
-  protected readonly menuRow = 'flex h-8 w-full items-center gap-2 rounded-md px-2 text-left text-[13px] hover:bg-muted';
 
   protected readonly expanded = signal<ReadonlySet<string>>(new Set());
   protected readonly dropMark = signal<DropMark>(null);
@@ -402,16 +331,6 @@ export class SidebarPanel {
     return url && /^https?:\/\//i.test(url) ? url : null;
   });
   protected readonly helpUnread = computed(() => this.help.unreadCount());
-  protected readonly helpUnreadText = computed(() => {
-    const count = this.helpUnread();
-    let one = count === 1;
-    try {
-      one = new Intl.PluralRules(this.i18n.locale()).select(count) === 'one';
-    } catch {
-      // No plural rules here: exactly 1 is "one".
-    }
-    return this.t(one ? 'app.sidebar.helpUnreadOne' : 'app.sidebar.helpUnreadMany', { count });
-  });
 
   protected t(key: string, params?: Record<string, string | number>): string {
     return this.i18n.t(key, params);
@@ -751,36 +670,7 @@ export class SidebarPanel {
     this.launcherOpen.set(false);
   }
 
-  /** Every account entry first closes the menu (and the sheet on phones). */
-  protected menu(action: () => void): void {
-    this.accountOpen.set(false);
-    action();
-  }
-
-  protected readonly openNotifications = () => this.notificationCenter().open();
-  protected readonly openShortcuts = () => this.screens.shortcuts.open();
-  protected readonly openPreferences = () => this.screens.preferences.open();
-  protected readonly openApiTokens = () => this.screens.apiTokens.open();
-  protected readonly openHelp = () => this.screens.help.open();
-  protected readonly openDownload = () => this.go('/download');
-  protected readonly openDocs = () => this.openPage('/docs');
-  protected readonly openChangelog = () => this.openPage('/changelog');
-  protected readonly signOut = () => {
-    void this.haptics.medium();
-    void this.auth.logout();
-  };
-
-  /** The desktop and iOS editions show the page in place; a browser opens it in a new tab. */
-  private openPage(path: string): void {
-    if (this.runtime === 'web') {
-      window.open(path, '_blank', 'noopener');
-      return;
-    }
-    this.go(path);
-  }
-
-  protected setTheme(theme: ThemePreference): void {
-    void this.haptics.select();
-    this.prefs.setTheme(theme);
+  protected openNotifications(): void {
+    this.notificationCenter().open();
   }
 }
