@@ -274,7 +274,8 @@ test.describe('notes workspace', () => {
     await expect(page.getByTestId('note-title-input')).toHaveValue('Reading list');
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-note.png` });
-    await page.getByTestId('open-info').click();
+    await page.getByTestId('note-menu').click();
+    await page.getByTestId('menu-note-info').click();
     await expect(page.getByTestId('info-panel')).toBeVisible();
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-info-sheet.png` });

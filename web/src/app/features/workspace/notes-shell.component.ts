@@ -104,7 +104,8 @@ type Column = keyof typeof WIDTH_KEYS;
         }
         <nav
           id="main-sidebar"
-          class="fixed inset-y-0 left-0 z-[81] w-[min(85vw,320px)] bg-sidebar shadow-xl transition-transform duration-300"
+          class="fixed inset-y-0 left-0 z-[81] w-[min(85vw,320px)] bg-sidebar transition-transform duration-300"
+          [class.shadow-xl]="state.sideMenuOpen()"
           [class.-translate-x-full]="!state.sideMenuOpen()"
           [attr.aria-hidden]="!state.sideMenuOpen()"
           [attr.inert]="state.sideMenuOpen() ? null : ''"
