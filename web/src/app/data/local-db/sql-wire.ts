@@ -32,7 +32,7 @@ const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 class Writer {
-  private bytes = new Uint8Array(4096);
+  private bytes = new Uint8Array(64 * 1024);
   private view = new DataView(this.bytes.buffer);
   private at = 0;
 
@@ -81,9 +81,25 @@ class Writer {
   text(s: string): void {
     // UTF-8 takes at most three bytes per UTF-16 unit.
     this.room(4 + s.length * 3);
-    const { written } = encoder.encodeInto(s, this.bytes.subarray(this.at + 4));
+    const start = this.at + 4;
+    // Most values are short ASCII texts (ids, names, dates): copied without the encoder.
+    if (s.length <= 64) {
+      const bytes = this.bytes;
+      let i = 0;
+      for (; i < s.length; i++) {
+        const c = s.charCodeAt(i);
+        if (c >= 0x80) break;
+        bytes[start + i] = c;
+      }
+      if (i === s.length) {
+        this.view.setUint32(this.at, i, true);
+        this.at = start + i;
+        return;
+      }
+    }
+    const { written } = encoder.encodeInto(s, this.bytes.subarray(start));
     this.view.setUint32(this.at, written, true);
-    this.at += 4 + written;
+    this.at = start + written;
   }
 
   done(): ArrayBuffer {
