@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, computed, DestroyRef, effect, inject, signal, untracked, viewChild } from '@angular/core';
+import { afterEveryRender, ChangeDetectionStrategy, Component, computed, DestroyRef, effect, inject, signal, untracked, viewChild } from '@angular/core';
 import { RouterLink } from '@angular/router';
 
 import { Outbox } from '../../data/sync/outbox';
@@ -196,12 +196,10 @@ export class NotesShell {
   protected readonly showPanelsButton = computed(
     () => !this.ui.sidebarVisible() && !this.ui.noteListVisible() && !this.ui.focusMode() && !this.ui.historyPanelOpen() && !this.ui.infoPanelOpen(),
   );
-  /** Beside the open note's header buttons rather than over them. */
-  protected readonly pillsRight = computed(() => {
-    if (this.mobile()) return 12;
-    const panel = this.ui.infoPanelOpen() || this.ui.historyPanelOpen() ? 320 : 0;
-    return panel + (this.notes.currentNoteId() ? 92 : 12);
-  });
+  /** Where the open note's own header controls begin, measured from the right edge of the window (0: none). */
+  private readonly noteHeaderRight = signal(0);
+  /** Beside the open note's header controls rather than over them. */
+  protected readonly pillsRight = computed(() => (this.mobile() ? 12 : Math.max(12, this.noteHeaderRight())));
   protected readonly showOffline = computed(() => !this.network.isOnline() && (this.mobile() || !this.notes.currentNoteId()));
   protected readonly dropTarget = computed(() => {
     const folder = this.projects.selectedFolder();
@@ -220,6 +218,14 @@ export class NotesShell {
       pageCreatesNotes: !isDesktopRuntime(),
     });
     this.listenForFileDrags(destroyRef);
+    afterEveryRender({
+      read: () => {
+        const header = document.querySelector('main [data-testid="save-state"]')?.parentElement;
+        const left = header?.getBoundingClientRect().left ?? null;
+        const right = left === null ? 0 : Math.round(window.innerWidth - left + 8);
+        if (Math.abs(right - this.noteHeaderRight()) > 1) this.noteHeaderRight.set(right);
+      },
+    });
     this.announceReconnection();
     effect(() => {
       if (this.state.importRequests() > 0) untracked(() => this.importDialog()?.open());
