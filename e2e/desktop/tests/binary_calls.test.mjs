@@ -1,0 +1,68 @@
+// The binary calls of the real window: the local database's transaction and select reach the shell as bytes
+// through the page's bridge, and the call path on the app's own scheme answers nothing to a post without the
+// window's page key.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { DesktopSession } from '../lib/driver.mjs';
+
+describe('binary calls in the desktop window', () => {
+  let s;
+
+  before(async () => {
+    s = await DesktopSession.start();
+    await s.waitFor('the page to load', () => document.readyState === 'complete' && !!window.__DESKTOP_INTERNALS__);
+  });
+
+  after(async () => {
+    if (s) await s.stop();
+  });
+
+  it('refuses a post to the call path without the page key, or with another', async () => {
+    const answers = await s.runAsync(async () => {
+      const post = async (headers) => {
+        const bytes = new Uint8Array(await (await fetch('/__desktop/call', { method: 'POST', headers, body: new Uint8Array(8) })).arrayBuffer());
+        return [bytes[0], new TextDecoder().decode(bytes.subarray(1))];
+      };
+      return [
+        await post({ 'X-Desktop-Command': 'sql|select' }),
+        await post({ 'X-Desktop-Command': 'sql|select', 'X-Desktop-Key': 'not-the-key' }),
+      ];
+    });
+    assert.deepEqual(answers.value, [
+      [1, 'forbidden origin'],
+      [1, 'forbidden origin'],
+    ]);
+  });
+
+  it('answers a select through the bridge, and a failed statement rolls its transaction back', async () => {
+    const answer = await s.runAsync(async () => {
+      const b = window.__DESKTOP_INTERNALS__;
+      const db = 'sqlite:binary-calls.db';
+      await b.invoke('sql|load', { db });
+      await b.invoke('sql|execute', { db, query: 'CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v TEXT)', values: [] });
+      const enc = new TextEncoder();
+      const parts = [];
+      const u32 = (v) => parts.push(new Uint8Array(new Uint32Array([v]).buffer));
+      const text = (t) => (u32(enc.encode(t).length), parts.push(enc.encode(t)));
+      const int = (v) => (parts.push(new Uint8Array([1])), parts.push(new Uint8Array(new BigInt64Array([BigInt(v)]).buffer)));
+      const body = () => {
+        const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+        let at = 0;
+        for (const p of parts.splice(0)) (out.set(p, at), (at += p.length));
+        return out.buffer;
+      };
+      // Two inserts of id 1: the second fails, and the first goes with it.
+      text(db), u32(1), text('INSERT INTO t (id, v) VALUES (?, ?)'), u32(2);
+      for (const v of ['kept?', 'again']) u32(0), u32(2), int(1), (parts.push(new Uint8Array([3])), text(v));
+      const refused = await b.request('execute_sql_transaction', body()).then(() => 'committed', (e) => e.message);
+      text(db), text('SELECT count(*) AS n FROM t'), u32(0);
+      const rows = new Uint8Array(await b.request('sql|select', body()));
+      return { refused, rows: Array.from(rows) };
+    });
+    assert.equal(answer.value.refused, 'UNIQUE constraint failed: t.id');
+    // One row set of one column "n" holding one integer cell: 0.
+    assert.deepEqual(answer.value.rows, [1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 110, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0]);
+  });
+});
