@@ -3,12 +3,17 @@
 // other path outside the application folders can be written.
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { DesktopSession } from '../lib/driver.mjs';
+import {
+  BUILT_ORIGIN, desktopEnv, portFree, privateBus, registerStandInBrowser, repo, startKeyring, startTestbed, stopChild,
+} from '../lib/session-peers.mjs';
 
 describe('note files in the desktop window', () => {
   let s;
@@ -47,5 +52,112 @@ describe('note files in the desktop window', () => {
     const answer = await s.invoke('fs|write_file', { path: other, data: Buffer.from('%PDF').toString('base64') });
     assert.ok(answer.error, 'the write was refused');
     assert.equal(existsSync(other), false);
+  });
+});
+
+const artifacts = process.env.WEXLY_ARTIFACTS || join(process.cwd(), 'artifacts');
+
+// Signed in, from the open note's menu: the PDF and the Markdown file reach the disk through the same road.
+describe('note menu in the signed-in desktop window', () => {
+  let s;
+  let testbed;
+  let keyring;
+  let bus;
+  let scratch;
+  let chosen;
+  let browser;
+  let skip = null;
+  const password = randomBytes(12).toString('base64url');
+
+  before(async () => {
+    if (!(await portFree(4290))) {
+      skip = 'port 4290 (the built-in service address) is taken';
+      return;
+    }
+    scratch = mkdtempSync(join(tmpdir(), 'wexly-note-files-'));
+    chosen = join(scratch, 'Getting started.pdf');
+    bus = await privateBus(scratch);
+    process.env.WEXLY_AUTOMATION_SAVE_ANSWER = chosen;
+    s = await DesktopSession.start();
+    delete process.env.WEXLY_AUTOMATION_SAVE_ANSWER;
+    await s.waitFor('the page to load', () => document.readyState === 'complete');
+    if (!(await s.run(() => document.querySelector('app-root') !== null))) {
+      skip = 'this build packed no front end';
+      return;
+    }
+    keyring = await startKeyring(s.home);
+    testbed = await startTestbed(password);
+    execFileSync(join(repo, 'scripts/install-desktop-entry'), [process.env.WEXLY_APP], { env: desktopEnv(s.home) });
+    browser = registerStandInBrowser(s.home, { email: 'ada@wexly.test', password });
+    mkdirSync(artifacts, { recursive: true });
+  });
+
+  after(async () => {
+    if (s) await s.stop();
+    await stopChild(testbed);
+    await stopChild(keyring);
+    await stopChild(bus);
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
+
+  const fileStarting = async (prefix) => {
+    const deadline = Date.now() + 20000;
+    for (;;) {
+      const text = existsSync(chosen) ? readFileSync(chosen, 'latin1') : '';
+      if (text.startsWith(prefix)) return text;
+      if (Date.now() > deadline) assert.fail(`no file starting with ${JSON.stringify(prefix)} at ${chosen}: ${JSON.stringify(text.slice(0, 40))}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  };
+
+  it('exports the PDF and downloads the Markdown of the open note to the chosen file', async (t) => {
+    if (skip) return t.skip(skip);
+    await s.run(() => {
+      localStorage.setItem('wexly:locale', 'en');
+      location.href = '/dashboard';
+    });
+    await s.waitFor('the login button', () => {
+      const button = location.pathname === '/login' && document.querySelector('[data-testid=login-button]:not([disabled])');
+      button?.click();
+      return !!button;
+    }, 30000);
+    await s.waitFor('the signed-in workspace', () => location.pathname === '/dashboard' &&
+      !!document.querySelector('[data-testid=sidebar]'), 60000).catch(async (e) => {
+      await s.screenshot(join(artifacts, 'note-files-sign-in-failed.png'));
+      throw new Error(`${e.message} (at ${await s.run(() => location.href)})\n${browser.steps()}\n${s.log().slice(-3000)}`);
+    });
+
+    await s.waitFor('the note in the list', () => {
+      document.querySelector('[data-testid=sidebar] [data-view="all"]')?.click();
+      const row = [...document.querySelectorAll('[data-testid=note-row]')]
+        .find((r) => r.querySelector('[data-testid=note-title]')?.textContent.trim() === 'Getting started');
+      row?.click();
+      return document.querySelector('[data-testid=note-title-input]')?.value === 'Getting started';
+    }, 30000).catch(async (e) => {
+      await s.screenshot(join(artifacts, 'note-files-no-note.png'));
+      throw e;
+    });
+    const menuItem = (id) => s.waitFor(`the menu entry ${id}`, (item) => {
+      if (!document.querySelector('[data-testid=note-menu-list]')) document.querySelector('[data-testid=note-menu]')?.click();
+      const entry = document.querySelector(`[data-testid=${item}]`);
+      entry?.click();
+      return !!entry;
+    }, 10000, id);
+
+    await menuItem('menu-export-pdf');
+    const pdf = await fileStarting('%PDF-');
+    assert.match(pdf, /%%EOF\n$/);
+    await s.waitFor('the saved toast', () => document.body.textContent.includes('PDF saved'));
+
+    await menuItem('menu-download-md');
+    const markdown = await fileStarting('# ');
+    const token = JSON.parse((await s.invoke('secure_storage_get', {
+      service: `wexly.native.v2/production/${encodeURIComponent(BUILT_ORIGIN)}/wexly-native`,
+      account: 'a0000000-0000-4000-8000-000000000001',
+    })).value).accessToken;
+    const note = await (await fetch(`${BUILT_ORIGIN}/api/notes/d0000000-0000-4000-8000-000000000001`, {
+      headers: { authorization: `Bearer ${token}` },
+    })).json();
+    assert.equal(Buffer.from(markdown, 'latin1').toString('utf8'), note.content);
   });
 });
