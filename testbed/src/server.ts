@@ -15,6 +15,7 @@ import { noteContentRoutes } from './service/note-content.ts';
 import { syncRoutes } from './service/sync.ts';
 import { workspaceRoutes } from './service/workspace.ts';
 import { workspacePanelRoutes } from './service/workspace-panels.ts';
+import { sharingRoutes } from './service/sharing.ts';
 import { serveStatic } from './static.ts';
 
 const ALLOWED_HEADERS = 'Authorization, Content-Type, Accept, X-CSRF-Token, X-Quillbox-Attachment-Token';
@@ -64,6 +65,7 @@ export async function startTestbed(settings: Settings): Promise<Testbed> {
   }));
   identityRoutes(tb, router);
   bffRoutes(tb, router);
+  sharingRoutes(tb, router);
   noteRoutes(tb, router);
   noteContentRoutes(tb, router);
   analyticsRoutes(tb, router);
