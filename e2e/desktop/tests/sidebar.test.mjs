@@ -1,6 +1,7 @@
 // The sidebar's account menu in the real window, once signed in: it offers no Mac app download (this is
 // the desktop program) and no browser account switcher, and "My account" hands the identity platform's
 // account page to the system's web-address handler, a stand-in browser that only records what it got.
+// The application launcher lists what the identity API answers for the window's token.
 //
 // The program talks to the service at its built-in address, 127.0.0.1:4290, so the testbed has to
 // listen there; the test is skipped when that port is taken.
@@ -83,5 +84,12 @@ describe('sidebar account menu in the desktop window', () => {
     await until('the account page handed to the browser', 20000, () => browser.steps().trim().split('\n').length > before);
     const opened = browser.steps().trim().split('\n').slice(before).map((l) => JSON.parse(l))[0];
     assert.deepEqual(opened, { opened: `${BUILT_ORIGIN}/account` });
+
+    // The launcher asks the identity API with the window's token (the page's own origin has no back end):
+    // the home first, then the console this administrator may open, never the program itself.
+    await s.run(() => document.querySelector('[data-testid=open-app-launcher]').click());
+    await s.waitFor('the launcher list', () => document.querySelectorAll('[data-testid=sidebar-launcher] [data-app-id]').length > 1);
+    const apps = await s.run(() => [...document.querySelectorAll('[data-testid=sidebar-launcher] [data-app-id]')].map((a) => a.dataset.appId));
+    assert.deepEqual(apps, ['hub', 'console']);
   });
 });
