@@ -34,7 +34,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.noteList.search.fieldLabels', 'title, content, tags, folderName, projectName, docType, origin, priority, curationStatus, createdBy, lastEditedByName'],
   ['app.noteList.docTypeLabels', 'audit, plan, tech-spec, decision, strategie, concept, lecture, rapport'],
   ['app.noteList.sharingPill', 'shared, byUser'],
-  ['app.editor', 'emptyTitle, emptySubtitle, search, focus, word, words, saving, unsaved, saved, untitled, downloadMd, exportPdf, exportingPdf, exportPdfError, exportPdfSuccess, preparingPdf, pdfShared, pdfShareCancelled, pdfExportFailed, share, copyLink, copied, linkCopiedToClipboard, copyLinkFailed, delete, confirmDelete, exitFocusMode, focusMode, noteActions, savedAgo, editedByAgo, viaMcp, justNow, minuteAgo, minutesAgo, hourAgo, hoursAgo, dayAgo, daysAgo, versionHistory, readOnly, versionRestored, markAsRead, markAsUnread, livingDocument, markAsLivingDocument, unmarkLivingDocument, livingDocumentTooltip, editMode, readingMode, noteInfo'],
+  ['app.editor', 'emptyTitle, emptySubtitle, search, focus, word, words, saving, unsaved, saved, untitled, downloadMd, downloadMdFailed, exportPdf, exportingPdf, exportPdfError, exportPdfSuccess, preparingPdf, pdfShared, pdfShareCancelled, pdfExportFailed, share, copyLink, copied, linkCopiedToClipboard, copyLinkFailed, delete, confirmDelete, exitFocusMode, focusMode, noteActions, savedAgo, editedByAgo, viaMcp, justNow, minuteAgo, minutesAgo, hourAgo, hoursAgo, dayAgo, daysAgo, versionHistory, readOnly, versionRestored, restoreFailed, markAsRead, markAsUnread, livingDocument, markAsLivingDocument, unmarkLivingDocument, livingDocumentTooltip, editMode, readingMode, noteInfo'],
   ['app.infoPanel', 'title, status, unread, skimmed, read, opened, never, origin, createdByLabel, via, manual, priority, none, low, medium, high, urgent, tagsLabel, addTag, action, actionRequired, dueDate, notSet, type, livingDocument, curation, docTypeField, provenance, sources, sourceNote, sourceNotes, created, updated, lastEditedBy, unknown, teamEngagement, readingHistory, ofRead, estimatedReadTime, timeSpent, opens, minRead, lastRead, firstOpened, neverOpened, spent, you'],
   ['app.infoPanel.curationStatusLabels', 'untriaged, reference, archived, obsolete'],
   ['app.createProject', 'title, projectNameLabel, projectNamePlaceholder, colorLabel, descriptionLabel, descriptionOptional, descriptionPlaceholder, templateLabel, templateEmpty, templateSoftware, templateEngineering, templateBusiness, templatePersonal, templateIot, cancel, create, creating, editTitle, saveChanges, saving, failed'],
@@ -145,7 +145,7 @@ describe('dictionaries', () => {
 
   it('hold exactly the keys of the catalogue, in its order (anything but a text at a leaf breaks this too)', () => {
     expect(enKeys).toEqual(catalogueKeys);
-    expect(enKeys).toHaveLength(1226);
+    expect(enKeys).toHaveLength(1228);
   });
 
   it('label every note kind and the curation statuses in the order the info panel offers them', () => {
