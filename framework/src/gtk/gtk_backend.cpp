@@ -93,6 +93,7 @@ GtkBackend::GtkBackend(GtkOptions options) : options_(std::move(options)) {}
 int GtkBackend::run(App& app, std::function<void()> on_ready) {
     app_ = &app;
     main_thread_ = std::this_thread::get_id();
+    choose_renderer();
     gtk_init(nullptr, nullptr);
     use_app_icons(app.config().bundle.icons);
     auto* ready = new std::function<void()>(std::move(on_ready));

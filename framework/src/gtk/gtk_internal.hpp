@@ -18,6 +18,9 @@ inline constexpr const char* kBlankProbePath = "/__startup-blank";
 // Data key of a web view that leads to its GtkWebWindow.
 inline constexpr const char* kWindowDataKey = "desktop-window";
 
+// Picks the web view's renderer for this machine (see gtk_renderer.cpp); before WebKit starts.
+void choose_renderer();
+
 class GtkBackend;
 // Answers the request when it is a binary page call (see framework/binary_calls.hpp); false otherwise.
 bool serve_binary_call(GtkBackend& backend, WebKitURISchemeRequest* request);
