@@ -142,6 +142,14 @@ test.describe('note content panel', () => {
     await expect(page.getByTestId('history-panel')).toHaveCount(0);
     await expect(page.getByTestId('version-restored')).toHaveCount(0, { timeout: 5_000 });
     expect((await serviceNote(page, id)).content).toBe('Original text.');
+
+    // Leaving the note sends its reading time; the service keeps it.
+    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
+    await rows(page).filter({ hasNot: page.getByText(title, { exact: true }) }).first().click();
+    await expect.poll(async () => {
+      const { reports } = await (await page.request.get(`/__testbed/engagement?noteId=${id}`)).json();
+      return reports.reduce((sum, r) => sum + r.activeTimeDeltaMs, 0);
+    }, { timeout: 10_000 }).toBeGreaterThan(1_000);
   });
 
   test('files, link and read state from the menu; screenshots light and dark, English and French, wide and narrow', async ({ page, context }) => {
@@ -152,6 +160,10 @@ test.describe('note content panel', () => {
     await page.reload();
     await openNote(page, title);
     await expect(page.getByTestId('living-document')).toHaveCount(0);
+    await context.setOffline(true);
+    await expect(page.getByTestId('offline-indicator-inline')).toBeVisible();
+    await context.setOffline(false);
+    await expect(page.getByTestId('offline-indicator-inline')).toHaveCount(0, { timeout: 10_000 });
 
     // "Download .md" keeps the title as the name (the browser itself swaps the slash) and the note's text as the file.
     const md = page.waitForEvent('download');

@@ -95,7 +95,7 @@ const NOTE_ICONS = Object.freeze({
             <ng-container *ngTemplateOutlet="menuButton" />
           </header>
         } @else {
-          <div class="absolute right-3 top-2 z-20 flex items-center gap-0.5 rounded-lg bg-background/80 px-1 py-0.5 backdrop-blur" #header>
+          <div class="absolute right-3 z-20 flex items-center gap-0.5 rounded-lg bg-background/80 px-1 py-0.5 backdrop-blur" [class.top-2]="!readOnly()" [class.top-9]="readOnly()" #header>
             @if (saveState(); as s) { <span class="px-2 text-xs text-muted-foreground" data-testid="save-state">{{ s }}</span> }
             @if (!network.isOnline()) {
               <span class="flex size-8 items-center justify-center text-amber-600 dark:text-amber-400" data-testid="offline-indicator-inline" [title]="t('app.shell.offline')" [attr.aria-label]="t('app.shell.offline')" role="img">
