@@ -1,8 +1,8 @@
 // Start-up of the desktop program as a user sees it: launch → the first painted frame of the first screen (two
 // animation frames after the first routed screen is in the document), with the proportional memory (PSS) of the
 // whole process tree at that moment. In the same run, on one small local page: Debian's chromium in --app mode and
-// the smallest WebKitGTK window (bench_minimal_window), each with the renderer settings of the pass (as the
-// environment has them, and with the DMA-BUF renderer off). Prints medians and our ratios to both.
+// the smallest WebKitGTK window (bench_minimal_window), each with the renderer setting of the pass (none, the
+// DMA-BUF renderer on, off). Prints medians and our ratios to both.
 //
 //   node measure.mjs <program> <minimal window> [runs]     (under a display; bench/startup/run sets one up)
 
@@ -72,6 +72,7 @@ function launch(kind, extraEnv) {
   return new Promise((resolve, reject) => {
     const home = mkdtempSync(join(work, 'home-'));
     const env = { ...process.env, ...extraEnv, HOME: home, WEXLY_NO_TESTBED: '1' };
+    for (const [name, value] of Object.entries(extraEnv)) if (value === null) delete env[name];
     for (const d of ['config', 'data', 'cache', 'state']) {
       env[`XDG_${d.toUpperCase()}_HOME`] = join(home, d);
       mkdirSync(join(home, d), { recursive: true });
@@ -128,9 +129,11 @@ const fmt = (ms) => `${ms.toFixed(0)} ms`.padStart(8);
 const mb = (v) => `${v.toFixed(0)} MB`.padStart(7);
 const met = (ok) => (ok ? 'met' : 'missed');
 
+// A null value removes the setting. Without one, wexly-desktop picks the renderer for the machine itself.
 const passes = [
-  ['renderer settings as given', {}],
-  ['WEBKIT_DISABLE_DMABUF_RENDERER=1', { WEBKIT_DISABLE_DMABUF_RENDERER: '1' }],
+  ['no renderer setting', { WEBKIT_DISABLE_DMABUF_RENDERER: null }],
+  ['WEBKIT_DISABLE_DMABUF_RENDERER=0 (DMA-BUF renderer)', { WEBKIT_DISABLE_DMABUF_RENDERER: '0' }],
+  ['WEBKIT_DISABLE_DMABUF_RENDERER=1 (shared-memory renderer)', { WEBKIT_DISABLE_DMABUF_RENDERER: '1' }],
 ];
 const kinds = ['ours', 'ours-blank', 'minimal', ...(existsSync(chromium) ? ['chromium'] : [])];
 try {
