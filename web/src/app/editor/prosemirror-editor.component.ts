@@ -27,6 +27,7 @@ import { toggleBlockType, toggleList } from './block-commands';
 import type { CodeLanguageViews } from './code-block-view';
 import { CoalescedEmission } from './coalesced-emission';
 import { askForLink } from './link-prompt';
+import { DIAGRAM_LANGUAGE, diagramNodeView } from './diagram/diagram-view';
 import { toggleLink } from './link-command';
 import { parseNoteMarkdown } from './note-markdown-parser';
 import { serializeNoteMarkdown } from './note-markdown-serializer';
@@ -36,11 +37,11 @@ import { TABLE_WIDE_EVENT, TABLES_EXTRAWIDE_CLASS } from './table-toolbar';
 
 /**
  * Views for code blocks of particular languages, by language; each replaces the code view for its blocks.
- * Provide another value (or change this default) to add one, e.g. `{ mermaid: diagramNodeView }`.
+ * Diagrams are drawn by default; provide another value to change the set.
  */
 export const CODE_LANGUAGE_VIEWS = new InjectionToken<CodeLanguageViews>('CODE_LANGUAGE_VIEWS', {
   providedIn: 'root',
-  factory: () => ({}),
+  factory: () => ({ [DIAGRAM_LANGUAGE]: diagramNodeView }),
 });
 
 /** Transactions with this meta come from outside the editor and are not reported back as edits. */
