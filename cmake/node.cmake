@@ -14,6 +14,23 @@ if(WEXLY_BUILD_WEB AND EXISTS ${WEXLY_WEB_DIR}/package.json)
     COMMENT "Building the front end (web/dist)"
     USES_TERMINAL)
   add_custom_target(web_dist ALL DEPENDS ${WEXLY_WEB_STAMP})
+
+  # The browser edition as it is served: the service API on the page's own origin. The browser suite runs
+  # against this build (the packed one above calls the service at its built-in address, as the desktop does).
+  if(WEXLY_TESTS)
+    set(WEXLY_WEB_RELATIVE ${CMAKE_BINARY_DIR}/web-relative)
+    set(WEXLY_WEB_RELATIVE_STAMP ${CMAKE_BINARY_DIR}/web-relative.stamp)
+    add_custom_command(
+      OUTPUT ${WEXLY_WEB_RELATIVE_STAMP}
+      COMMAND npx ng build --define "API_RELATIVE='1'" --output-path ${WEXLY_WEB_RELATIVE}
+      COMMAND node sw/build.mjs ${WEXLY_WEB_RELATIVE}/browser
+      COMMAND ${CMAKE_COMMAND} -E touch ${WEXLY_WEB_RELATIVE_STAMP}
+      WORKING_DIRECTORY ${WEXLY_WEB_DIR}
+      DEPENDS ${WEXLY_WEB_STAMP}
+      COMMENT "Building the browser edition for the browser suite"
+      USES_TERMINAL)
+    add_custom_target(web_relative ALL DEPENDS ${WEXLY_WEB_RELATIVE_STAMP})
+  endif()
 endif()
 
 if(WEXLY_TESTS)

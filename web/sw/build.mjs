@@ -8,7 +8,8 @@ import { fileURLToPath } from 'node:url';
 import { build } from 'esbuild';
 
 const web = join(dirname(fileURLToPath(import.meta.url)), '..');
-const dist = join(web, 'dist');
+// The build folder: web/dist, or the one named on the command line (a second build of the browser edition).
+const dist = process.argv[2] ?? join(web, 'dist');
 const HASHED = /^[\w.-]+-[A-Z0-9]{8}\.(?:js|css)$/;
 
 const { version } = JSON.parse(await readFile(join(web, 'package.json'), 'utf8'));
