@@ -11,7 +11,7 @@ import { diffSides, renderDiffSide, type DiffSide } from './revision-diff';
   selector: 'app-revision-compare',
   imports: [HlmButton, UiIcon],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  host: { class: 'flex min-h-0 flex-1 flex-col', 'data-testid': 'revision-compare' },
+  host: { class: 'flex min-h-0 flex-1 flex-col', 'data-testid': 'compare-view' },
   styles: `
     :host ::ng-deep mark.diff-del {
       background: color-mix(in oklab, var(--color-red-500) 18%, transparent);
