@@ -190,4 +190,26 @@ describe('app-prosemirror-editor', () => {
     await Promise.resolve();
     expect(opened).toEqual(['https://wexly.to/x']);
   });
+
+  it('shows the address of a link in the tooltip, opens it on a press there and hides it after the pointer left', async () => {
+    const opened: unknown[] = [];
+    vi.spyOn(window, 'open').mockImplementation((...args: unknown[]) => (opened.push(args[0]), null));
+    const { view, fixture, settle } = await mount('[site](https://wexly.to/x)');
+    const tooltip = (fixture.nativeElement as HTMLElement).querySelector<HTMLElement>('.link-tooltip')!;
+    const link = view.dom.querySelector('a')!;
+    link.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+    await fixture.whenStable();
+    expect([tooltip.classList.contains('visible'), tooltip.querySelector('.link-tooltip-url')?.textContent]).toEqual([true, 'https://wexly.to/x']);
+    link.dispatchEvent(new MouseEvent('mouseout', { bubbles: true }));
+    await settle();
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    await fixture.whenStable();
+    expect(tooltip.classList.contains('visible')).toBe(false);
+    link.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+    await fixture.whenStable();
+    tooltip.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
+    await fixture.whenStable();
+    await Promise.resolve();
+    expect([opened, tooltip.classList.contains('visible')]).toEqual([['https://wexly.to/x'], false]);
+  });
 });
