@@ -157,8 +157,20 @@ test.describe('note content panel', () => {
     await start(page);
     const title = `Files a/b ${randomUUID().slice(0, 6)}`;
     await noteWithHistory(page, title, 'One.', '# Heading\n\nBody text for the files.');
-    await page.reload();
+    await page.goto('/dashboard');
+    await expect(page.getByTestId('note-empty')).toContainText('Your thoughts, beautifully organized');
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-light-empty.png` });
     await openNote(page, title);
+
+    // Focus mode hides the panes; its own button brings them back.
+    await page.getByTestId('focus-mode').click();
+    await expect(page.getByTestId('exit-focus-mode')).toBeVisible();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/note-content-wide-light-focus.png` });
+    await page.getByTestId('exit-focus-mode').click();
+    await expect(page.getByTestId('exit-focus-mode')).toHaveCount(0);
+    await expect(row(page, title)).toBeVisible();
     await expect(page.getByTestId('living-document')).toHaveCount(0);
     await context.setOffline(true);
     await expect(page.getByTestId('offline-indicator-inline')).toBeVisible();
@@ -199,9 +211,8 @@ test.describe('note content panel', () => {
     await page.getByTestId('menu-living-document').click();
     await expect(page.getByTestId('living-document')).toBeVisible();
 
-    // Share waits for the share dialog; delete asks first.
+    // Delete asks first.
     await page.getByTestId('note-menu').click();
-    await expect(page.getByTestId('menu-share')).toHaveCount(0);
     await page.getByTestId('menu-delete').click();
     await expect(page.getByTestId('menu-delete')).toHaveText('Confirm delete?');
     await settle(page);

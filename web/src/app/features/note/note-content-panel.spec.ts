@@ -1,4 +1,4 @@
-import { Component, input, output, signal } from '@angular/core';
+import { Component, input, output, signal, type Provider } from '@angular/core';
 import { TestBed, type ComponentFixture } from '@angular/core/testing';
 import { By } from '@angular/platform-browser';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
@@ -14,6 +14,7 @@ import { NoteStore } from '../../stores/note-store';
 import { PreferencesStore } from '../../stores/preferences.store';
 import type { Note, Revision } from '../../stores/records';
 import { EngagementTracker } from './engagement-tracker';
+import { SHARE_DIALOG } from './note-actions';
 import { NoteContentPanel } from './note-content-panel.component';
 import { PdfExport } from './pdf-export';
 
@@ -75,10 +76,11 @@ async function settle(): Promise<void> {
   fixture.detectChanges();
 }
 
-beforeEach(async () => {
+async function mount(extra: Provider[] = []): Promise<void> {
   notes = fakeNotes();
   TestBed.configureTestingModule({
     providers: [
+      ...extra,
       { provide: NoteStore, useValue: notes },
       { provide: Authz, useValue: { canSignal: () => signal(true) } },
       { provide: AuthStore, useValue: { user: signal({ id: 'me' }) } },
@@ -95,7 +97,9 @@ beforeEach(async () => {
   TestBed.inject(I18n).setLocale('en');
   fixture = TestBed.createComponent(NoteContentPanel);
   await settle();
-});
+}
+
+beforeEach(() => mount());
 
 async function preview(): Promise<void> {
   notes.previewingRevision.set(REVISION);
@@ -199,6 +203,18 @@ describe('NoteContentPanel menu', () => {
     await settle();
     expect(notes.deleteNote).toHaveBeenCalledWith('n1');
     expect(testId('note-menu-list')).toBeNull();
+  });
+
+  it('with a share dialog, "Share" follows "Export PDF" and asks it to open for this note', async () => {
+    const open = vi.fn();
+    TestBed.resetTestingModule();
+    await mount([{ provide: SHARE_DIALOG, useValue: { open } }]);
+    testId('note-menu')!.click();
+    await settle();
+    const items = [...fixture.nativeElement.querySelectorAll('[role=menuitem]')].map((el: Element) => el.getAttribute('data-testid'));
+    expect(items.slice(0, 3)).toEqual(['menu-download-md', 'menu-export-pdf', 'menu-share']);
+    testId('menu-share')!.click();
+    expect(open).toHaveBeenCalledWith('n1');
   });
 
   it('a note shared for viewing shows the read-only bar and its editor is locked', async () => {
