@@ -173,14 +173,14 @@ test.describe('notes workspace', () => {
     await page.screenshot({ path: `${SHOTS}/workspace-wide-light-info.png` });
     await page.getByTestId('close-info').click();
 
-    // The list's search field narrows the list as one types; Escape brings the whole list back.
+    // The list's search field searches as one types; Escape brings the whole list back.
     await page.getByTestId('search-button').click();
     await expect(page.getByTestId('list-search')).toBeFocused();
     await page.keyboard.type('hiring quarter');
-    await expect(rows(page)).toHaveCount(1);
-    await expect(rows(page).getByTestId('note-title')).toHaveText('Quarterly plan');
+    await expect(page.getByTestId('search-result')).toHaveCount(1);
+    await expect(page.getByTestId('search-result')).toContainText('Quarterly plan');
     await page.keyboard.type(' zebra');
-    await expect(page.getByTestId('list-empty')).toContainText('No matching notes');
+    await expect(page.getByTestId('search-empty')).toContainText('No matching notes');
     await page.keyboard.press('Escape');
     await expect(row(page, 'Reading list')).toHaveCount(1);
 

@@ -18,10 +18,11 @@ import type { NoteSummary } from '../../stores/records';
 import { HlmButton } from '../../ui/button.directive';
 import { UiIcon } from '../../ui/icon.component';
 import {
-  emptyState, importableFiles, initialsOf, isTrashView, localNoteFilter, noteMenu, ownerDisplayName, placeholderPreview,
+  emptyState, importableFiles, initialsOf, isTrashView, noteMenu, ownerDisplayName, placeholderPreview,
   placeholderTitle, pullOffset, readingMinutes, sharingSegments, type NoteMenuAction,
 } from './list-rules';
 import { LongPressPreview, type LongPressAction } from './long-press-preview.component';
+import { SearchResults } from './search-results.component';
 import { NoteListLoader } from './note-list-loader';
 import { NoteDeletion } from './note-deletion';
 import { readImportFiles } from './read-files';
@@ -67,7 +68,7 @@ interface Row {
 /** The middle column: the notes of the current view with filters, selection, batch actions and menus. */
 @Component({
   selector: 'app-note-list-panel',
-  imports: [NgTemplateOutlet, ScrollingModule, HlmButton, UiIcon, AppCanDirective, LongPressPreview],
+  imports: [NgTemplateOutlet, ScrollingModule, HlmButton, UiIcon, AppCanDirective, LongPressPreview, SearchResults],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { class: 'relative flex h-full min-h-0 flex-col bg-background' },
@@ -124,7 +125,7 @@ interface Row {
           class="min-w-0 flex-1 bg-transparent text-sm outline-none placeholder:text-muted-foreground"
           [placeholder]="t('app.noteList.searchPlaceholder')"
           [value]="query()"
-          (input)="query.set(search.value)"
+          (input)="notes.setSearchQuery(search.value)"
           (keydown.escape)="closeSearch()"
           (blur)="searchBlurred()"
         />
@@ -201,7 +202,9 @@ interface Row {
           </span>
         </div>
       }
-      @if (notes.isLoading() && rows().length === 0) {
+      @if (notes.isSearchActive()) {
+        <app-search-results (opened)="open($any($event))" />
+      } @else if (notes.isLoading() && rows().length === 0) {
         <div class="flex flex-col gap-1 px-2 pt-1" aria-busy="true" data-testid="list-skeleton">
           @for (i of skeletonRows; track i) {
             <div class="flex flex-col gap-2 rounded-lg px-3 py-3">
@@ -402,7 +405,8 @@ export class NoteListPanel {
   protected readonly inTrash = computed(() => isTrashView(this.view()));
 
   protected readonly searchExpanded = signal(false);
-  protected readonly query = signal('');
+  /** The search box's text is the note store's query: two characters or more search, one filters the list. */
+  protected readonly query = this.notes.searchQuery;
   protected readonly listDragOver = signal(false);
   protected readonly draggingIds = signal<readonly string[]>([]);
   protected readonly ptrOffset = signal(0);
@@ -418,11 +422,7 @@ export class NoteListPanel {
     return this.notes.notes().some((n) => sel.has(n.id) && !n.isPinned);
   });
 
-  private readonly shown = computed(() => {
-    const q = this.query().trim();
-    const list = this.notes.filteredNotes();
-    return q ? localNoteFilter(list, q) : list;
-  });
+  private readonly shown = computed(() => this.notes.filteredNotes());
 
   /** Rows are built once per note record and display context, so a filter or a sort only reorders them. */
   private rowCache = new WeakMap<NoteSummary, Row>();
@@ -546,14 +546,14 @@ export class NoteListPanel {
 
   protected closeSearch(): void {
     void this.haptics.light();
-    this.query.set('');
+    this.notes.clearSearch();
     this.searchExpanded.set(false);
   }
 
   protected searchBlurred(): void {
     setTimeout(() => {
       if (!this.query().trim()) {
-        this.query.set('');
+        this.notes.clearSearch();
         this.searchExpanded.set(false);
       }
     }, 150);
