@@ -130,6 +130,25 @@ export class DesktopSession {
     }), text).then((answer) => answer.value);
   }
 
+  // Starts the program again with this session's runtime folder (so it hands its arguments over to
+  // the running instance); resolves its exit code.
+  launchAgain(args) {
+    const env = { ...process.env, HOME: this.home, XDG_RUNTIME_DIR: join(this.home, 'runtime') };
+    delete env.SENTRY_DSN;
+    return new Promise((resolve, reject) => {
+      const child = spawn(process.env.WEXLY_APP, args, { env, stdio: 'ignore' });
+      const timer = setTimeout(() => {
+        child.kill('SIGKILL');
+        reject(new Error('the second launch did not end'));
+      }, 20000);
+      child.on('error', reject);
+      child.on('exit', (code) => {
+        clearTimeout(timer);
+        resolve(code);
+      });
+    });
+  }
+
   // Waits until `fn` answers a truthy value in the page (the page's ready signals).
   waitFor(what, fn, timeoutMs = 20000, ...args) {
     return until(what, timeoutMs, () => this.run(fn, ...args));

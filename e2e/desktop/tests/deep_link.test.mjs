@@ -2,29 +2,9 @@
 // "wexly://deep-link" once and drain_deep_links hands the link over once.
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { DesktopSession } from '../lib/driver.mjs';
-
-// Starts the program again with the running instance's runtime folder; resolves its exit code.
-function launchAgain(session, args) {
-  const env = { ...process.env, HOME: session.home, XDG_RUNTIME_DIR: join(session.home, 'runtime') };
-  delete env.SENTRY_DSN;
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.env.WEXLY_APP, args, { env, stdio: 'ignore' });
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error('the second launch did not end'));
-    }, 20000);
-    child.on('error', reject);
-    child.on('exit', (code) => {
-      clearTimeout(timer);
-      resolve(code);
-    });
-  });
-}
 
 describe('second launch with a callback link', () => {
   let s;
@@ -47,10 +27,10 @@ describe('second launch with a callback link', () => {
 
   it('hands the link to the running window and ends with exit code 0', async () => {
     const url = 'to.wexly.desktop.oauth://callback?code=e2e&state=s1';
-    assert.equal(await launchAgain(s, [url, '/no/such/file.md']), 0);
+    assert.equal(await s.launchAgain([url, '/no/such/file.md']), 0);
     await s.waitFor('the deep-link event', () => window.__links.length > 0);
     // A repeat of the same link is dropped by the running instance.
-    assert.equal(await launchAgain(s, [url]), 0);
+    assert.equal(await s.launchAgain([url]), 0);
     assert.deepEqual(await s.invoke('drain_deep_links'), { value: [url] });
     assert.deepEqual(await s.invoke('drain_deep_links'), { value: [] });
     assert.deepEqual(await s.run(() => window.__links), [{ url }]);
