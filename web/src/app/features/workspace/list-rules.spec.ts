@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 
 import type { NoteFilter } from '../../stores/note-store';
 import {
-  deleteTargets, djb2, emptyState, filterAfterNavigation, importableFiles, initialsOf, localNoteFilter, navKey, noteMenu,
+  deleteTargets, djb2, emptyState, filterAfterNavigation, importableFiles, initialsOf, navKey, noteMenu,
   ownerDisplayName, placeholderPreview, placeholderTitle, pullOffset, readingMinutes, sharingSegments, type NoteMenuContext,
 } from './list-rules';
 
@@ -130,14 +130,3 @@ describe('emptyState', () => {
   });
 });
 
-describe('localNoteFilter', () => {
-  it('needs every word in title, preview or tags', () => {
-    const notes = [
-      { title: 'Quarterly plan', preview: 'budget', tags: ['ops'] },
-      { title: 'Ideas', preview: 'Plan a trip', tags: [] },
-    ];
-    expect(localNoteFilter(notes, 'PLAN').map((n) => n.title)).toEqual(['Quarterly plan', 'Ideas']);
-    expect(localNoteFilter(notes, 'plan ops').map((n) => n.title)).toEqual(['Quarterly plan']);
-    expect(localNoteFilter(notes, ' ')).toHaveLength(2);
-  });
-});

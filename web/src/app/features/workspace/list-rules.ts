@@ -217,15 +217,3 @@ export function emptyState(query: string, view: string, filter: NoteFilter): Emp
   return { kind: 'none', title: 'app.noteList.noNotesYet', hint: 'app.noteList.pressToCreate' };
 }
 
-/**
- * The list's search field until the service search arrives: the notes whose title, preview or tags hold every
- * word of the query, in any case.
- */
-export function localNoteFilter<T extends Pick<NoteSummary, 'title' | 'preview' | 'tags'>>(notes: readonly T[], query: string): T[] {
-  const words = query.toLowerCase().split(/\s+/).filter(Boolean);
-  if (!words.length) return [...notes];
-  return notes.filter((n) => {
-    const text = `${n.title}\n${n.preview ?? ''}\n${(n.tags ?? []).join(' ')}`.toLowerCase();
-    return words.every((w) => text.includes(w));
-  });
-}
