@@ -16,6 +16,7 @@ import { syncRoutes } from './service/sync.ts';
 import { workspaceRoutes } from './service/workspace.ts';
 import { workspacePanelRoutes } from './service/workspace-panels.ts';
 import { sharingRoutes } from './service/sharing.ts';
+import { transcriptionRoutes } from './service/transcription.ts';
 import { serveStatic } from './static.ts';
 
 const ALLOWED_HEADERS = 'Authorization, Content-Type, Accept, X-CSRF-Token, X-Quillbox-Attachment-Token';
@@ -73,6 +74,7 @@ export async function startTestbed(settings: Settings): Promise<Testbed> {
   workspacePanelRoutes(tb, router);
   syncRoutes(tb, router);
   feedbackRoutes(tb, router);
+  transcriptionRoutes(tb, router);
   faultRoutes(tb, faults, router);
 
   const server = http.createServer(async (req, res) => {
