@@ -159,5 +159,17 @@ describe('note menu in the signed-in desktop window', () => {
       headers: { authorization: `Bearer ${token}` },
     })).json();
     assert.equal(Buffer.from(markdown, 'latin1').toString('utf8'), note.content);
+
+    // The page's clipboard is there in the app's own scheme; it answers a real click (a user gesture), so the
+    // entry is pressed through WebDriver rather than from script.
+    await s.waitFor('the open menu', () => {
+      if (!document.querySelector('[data-testid=note-menu-list]')) document.querySelector('[data-testid=note-menu]')?.click();
+      return !!document.querySelector('[data-testid=menu-copy-link]');
+    });
+    const found = await s.request('POST', s.session('/element'), { using: 'css selector', value: '[data-testid=menu-copy-link]' });
+    await s.request('POST', s.session(`/element/${Object.values(found)[0]}/click`), {});
+    const copied = await s.waitFor('the copy toast', () =>
+      ['Link copied to clipboard', 'Could not copy link to clipboard'].find((text) => document.body.textContent.includes(text)));
+    assert.equal(copied, 'Link copied to clipboard');
   });
 });
