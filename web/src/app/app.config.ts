@@ -31,6 +31,11 @@ import { provideHlmSidebarConfig } from './features/sidebar/sidebar-config';
 import { I18n } from './i18n/i18n';
 import { CapDeepLink, DeepLink } from './native/deep-link.service';
 import { FeedbackWidget } from './features/help/feedback-widget';
+import { SHARE_DIALOG } from './features/note/note-actions';
+import { ApiTokensDialogService } from './features/sharing/api-tokens-dialog.component';
+import { ProjectSettingsDialogService } from './features/sharing/project-settings-dialog.component';
+import { ShareDialogService } from './features/sharing/share-dialog.component';
+import { API_TOKENS_SCREEN, PROJECT_SETTINGS_SCREEN, PROJECT_SHARE_SCREEN } from './features/sidebar/sidebar-screens';
 import { HELP_WIDGET_STATE, SESSION_STATE } from './shell/ports';
 import { provideStores } from './stores/provide-stores';
 import { onViewTransitionCreated } from './shell/view-transitions';
@@ -78,6 +83,10 @@ export const appConfig: ApplicationConfig = {
     provideHttpClient(withFetch(), withInterceptors([authInterceptor])),
     provideAnimationsAsync(),
     ...provideStores(),
+    { provide: SHARE_DIALOG, useExisting: ShareDialogService },
+    { provide: API_TOKENS_SCREEN, useExisting: ApiTokensDialogService },
+    { provide: PROJECT_SHARE_SCREEN, useExisting: ProjectSettingsDialogService },
+    { provide: PROJECT_SETTINGS_SCREEN, useExisting: ProjectSettingsDialogService },
     { provide: AUTH_API_URL, useValue: SERVICE_CONFIG_VALUE.authBaseUrl },
     { provide: IDP_WEB_URL, useValue: SERVICE_CONFIG_VALUE.authWebUrl },
     { provide: AUTHZ_APP_ID, useValue: 'wexly' },

@@ -34,9 +34,9 @@ export const routes: Routes = [
   },
   pending('voice-notes', 'Voice notes', 'Record a voice note and get its transcription.', { canActivate: [authGuard] }),
   pending('voice-notes/history', 'Voice note history', 'Earlier recordings and their transcriptions.', { canActivate: [authGuard] }),
-  pending('shared', 'Shared with me', 'Notes and projects other people share with you.', { canActivate: [authGuard] }),
+  { path: 'shared', loadComponent: () => import('./pages/(app)/shared.page').then((m) => m.SharedPage), canActivate: [authGuard] },
   { path: 'sync', loadComponent: () => import('./pages/(app)/sync.page').then((m) => m.SyncPage), canActivate: [authGuard] },
-  pending('oauth-consent', 'Authorise access', 'Let an application reach your notes.', { canActivate: [authGuard] }),
+  { path: 'oauth-consent', loadComponent: () => import('./pages/(app)/oauth-consent.page').then((m) => m.OauthConsentPage), canActivate: [authGuard] },
 
   // (auth)
   { path: 'callback', loadComponent: () => import('./pages/(auth)/sso-callback.page').then((m) => m.SsoCallbackPage) },
@@ -61,8 +61,8 @@ export const routes: Routes = [
     path: 'proto-curation-discret',
     loadComponent: () => import('./features/public/curation/curation-discreet-page').then((m) => m.CurationDiscreetPage),
   },
-  pending('read/:slug', 'Published note', 'A note published for anyone to read.'),
-  pending('share/:token', 'Shared note', 'A note shared with you by link.'),
+  { path: 'read/:slug', loadComponent: () => import('./pages/(public)/read.page').then((m) => m.PublicReadPage) },
+  { path: 'share/:token', loadComponent: () => import('./pages/(public)/share-link.page').then((m) => m.ShareLinkPage) },
   { path: 'access-required', loadComponent: () => import('./pages/(auth)/access-required.page').then((m) => m.AccessRequiredPage) },
 
   {

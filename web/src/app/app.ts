@@ -12,6 +12,9 @@ import { NetworkService } from './native/network.service';
 import { isDesktopRuntime, isIosRuntime } from './native/runtime';
 import { Updater } from './native/updater.service';
 import { HelpWidget } from './features/help/help-widget';
+import { ApiTokensDialog } from './features/sharing/api-tokens-dialog.component';
+import { ProjectShareDialog } from './features/sharing/project-settings-dialog.component';
+import { ShareDialog } from './features/sharing/share-dialog.component';
 import { PreferencesPanel } from './features/workspace/preferences-panel.component';
 import { PromptDialog } from './features/workspace/prompt-dialog.component';
 import { ConfirmDialog } from './shell/confirm-dialog.component';
@@ -35,7 +38,7 @@ function start(name: string, init: () => Promise<unknown>): void {
 
 @Component({
   selector: 'app-root',
-  imports: [RouterOutlet, ConfirmDialog, PromptDialog, PreferencesPanel, ToastHost, KeyboardAccessory, UiIcon, HelpWidget],
+  imports: [RouterOutlet, ConfirmDialog, PromptDialog, PreferencesPanel, ToastHost, KeyboardAccessory, UiIcon, HelpWidget, ShareDialog, ApiTokensDialog, ProjectShareDialog],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { class: 'block min-h-screen' },
   template: `
@@ -43,6 +46,9 @@ function start(name: string, init: () => Promise<unknown>): void {
     <router-outlet />
     <app-confirm-dialog />
     <app-prompt-dialog />
+    <app-share-dialog />
+    <app-api-tokens-dialog />
+    <app-project-share-dialog />
     <app-preferences-panel />
     <app-toast />
     <app-keyboard-accessory />

@@ -21,6 +21,7 @@ import { NoteListPanel } from './note-list-panel.component';
 import { readImportFiles } from './read-files';
 import { SidebarPanel } from '../sidebar/sidebar-panel.component';
 import { NoteContentPanel } from '../note/note-content-panel.component';
+import { JournalPanel } from '../journal/journal-panel.component';
 import { clampColumnWidth, registerWorkspaceShortcuts } from './workspace-shortcuts';
 import { provideWorkspaceIcons } from './workspace-icons';
 import { WorkspaceMenu } from './workspace-menu.component';
@@ -36,7 +37,7 @@ type Column = keyof typeof WIDTH_KEYS;
   selector: 'app-notes-shell',
   imports: [
     RouterLink, UiIcon, SidebarPanel, NoteListPanel, NoteContentPanel, HistoryPanel, NoteInfoPanel, CommandPalette, ImportDialog,
-    KeyboardShortcutsDialog, WorkspaceMenu, MovePicker,
+    KeyboardShortcutsDialog, WorkspaceMenu, MovePicker, JournalPanel,
   ],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -65,7 +66,7 @@ type Column = keyof typeof WIDTH_KEYS;
           [style.opacity]="ui.noteListVisible() ? 1 : 0"
           [class.border-r]="ui.noteListVisible()"
         >
-          <div class="h-full" [style.width.px]="ui.noteListWidth()"><app-note-list-panel /></div>
+          <div class="h-full" [style.width.px]="ui.noteListWidth()">@if (journalView()) { <app-journal-panel /> } @else { <app-note-list-panel /> }</div>
         </div>
         @if (ui.noteListVisible()) {
           <div class="-ml-px w-px shrink-0 cursor-col-resize transition-colors hover:bg-primary/50" role="separator" aria-orientation="vertical" data-testid="resize-note-list" (pointerdown)="startResize($event, 'noteList')"></div>
@@ -96,6 +97,8 @@ type Column = keyof typeof WIDTH_KEYS;
       <div class="wexly-mobile-shell relative h-full w-full overflow-hidden bg-background text-foreground" data-testid="workspace" id="main-content">
         @if (ui.mobilePanel() === 'content') {
           <app-note-content-panel />
+        } @else if (journalView()) {
+          <app-journal-panel />
         } @else {
           <app-note-list-panel />
         }
@@ -180,6 +183,8 @@ export class NotesShell {
   protected readonly outbox = inject(Outbox);
   private readonly notes = inject(NoteStore);
   private readonly projects = inject(ProjectStore);
+  /** The journal shows its own panel in the list's place. */
+  protected readonly journalView = computed(() => this.projects.activeView() === 'journal');
   private readonly network = inject(NetworkService);
   private readonly toast = inject(ToastService);
   private readonly i18n = inject(I18n);

@@ -1,0 +1,2 @@
+/** /read/:slug: a note published for anyone to read. */
+export { PublicReadPage } from '../../features/sharing/read-page.component';
