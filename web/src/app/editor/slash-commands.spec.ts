@@ -134,6 +134,7 @@ describe('slash menu', () => {
     const panel = document.querySelector('.image-insert-panel');
     expect([view.state.doc.textContent, !!panel]).toEqual(['', true]);
     const [url] = Array.from(document.querySelectorAll<HTMLInputElement>('.image-insert-input'));
+    expect(document.activeElement).toBe(url);
     document.querySelector<HTMLButtonElement>('.image-insert-btn-insert')?.click();
     expect(url.style.outline).toContain('2px solid');
     url.value = ' https://wexly.to/a.png ';

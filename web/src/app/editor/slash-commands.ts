@@ -269,7 +269,8 @@ function choose(view: EditorView, controller: SlashController, item: SlashItem):
     controller.executing = false;
   }
   controller.menu.hide();
-  view.focus();
+  // A custom item (the image panel) moves the focus where it needs it.
+  if (!item.custom) view.focus();
 }
 
 /** The slash menu: its state, its menu element and its keys (install it first so its keys win). */
