@@ -358,7 +358,7 @@ export class NoteContentPanel {
     });
     // The title grows to its text whenever another note comes in.
     effect(() => {
-      this.note()?.id;
+      this.notes.currentNoteId();
       const field = this.titleField();
       if (field) requestAnimationFrame(() => growToContent(field.nativeElement));
     });
