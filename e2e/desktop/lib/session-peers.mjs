@@ -81,12 +81,15 @@ export async function privateBus(folder) {
   return daemon;
 }
 
-export function secretServiceRunning() {
+// Whether `name` has an owner on the current session bus.
+export function busHas(name) {
   const out = execFileSync('gdbus', ['call', '--session', '--dest', 'org.freedesktop.DBus',
-    '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner',
-    'org.freedesktop.secrets'], { encoding: 'utf8' });
+    '--object-path', '/org/freedesktop/DBus', '--method', 'org.freedesktop.DBus.NameHasOwner', name],
+  { encoding: 'utf8' });
   return out.includes('true');
 }
+
+export const secretServiceRunning = () => busHas('org.freedesktop.secrets');
 
 // gnome-keyring on the current session bus, its files in `home`: unlocked with a login keyring, or
 // (`unlocked: false`) without any collection, as a daemon started outside a desktop login is.
