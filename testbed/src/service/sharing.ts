@@ -413,7 +413,7 @@ export function sharingRoutes(tb: Context, r: Router): void {
     return { title: n.title, content: n.content };
   });
 
-  // Test hooks: publish a note under a slug, and read the link token of an invitation sent to an address.
+  // Test hooks: publish a note under a slug, leave an invitation pending, and read the link tokens sent to an address.
   r.post('/__testbed/public-links', async (c) => {
     const b = await c.json();
     const slug = str(b, 'slug', { required: true, max: 100 })!;
@@ -421,6 +421,15 @@ export function sharingRoutes(tb: Context, r: Router): void {
     const expiresAt = typeof b.expiresAt === 'number' ? b.expiresAt : null;
     db.prepare('INSERT OR REPLACE INTO public_links(slug, note_id, expires_at) VALUES (?, ?, ?)').run(slug, noteId, expiresAt);
     return reply(201, { slug });
+  });
+  // An invitation pending for any address, as if it had been sent before that address had an account.
+  r.post('/__testbed/invites', async (c) => {
+    const b = await c.json();
+    const n = getNote(tb, str(b, 'noteId', { required: true })!);
+    if (!n) throw new HttpError(404, 'not_found', 'Note not found');
+    const owner = user(n.user_id)!;
+    const row = invite({ user: owner, writer: 'testbed', via: 'bearer' } as Caller, { note: n.id }, email(b), oneOf(b.permission ?? 'view', 'permission', PERMISSIONS, false)!);
+    return reply(201, { token: row.token });
   });
   r.get('/__testbed/invites', (c) => {
     const to = (c.query.get('email') ?? '').toLowerCase();
