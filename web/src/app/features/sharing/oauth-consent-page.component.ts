@@ -76,7 +76,7 @@ export function isFollowableRedirect(url: unknown): url is string {
   template: `
     <section class="w-full max-w-md rounded-2xl border bg-card p-6 shadow-sm" data-testid="oauth-consent">
       <div class="flex items-center gap-2">
-        <img src="/favicon.ico" alt="" class="size-7 rounded" />
+        <img src="/favicon.svg" alt="" class="size-7 rounded" />
         <span class="text-lg font-semibold tracking-tight">Wexly</span>
       </div>
       <h1 class="mt-5 text-xl font-semibold">{{ t('app.sharing.authorizeTitle') }}</h1>
