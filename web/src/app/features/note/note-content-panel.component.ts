@@ -388,12 +388,15 @@ export class NoteContentPanel {
         const id = note?.id ?? null;
         const content = note?.content ?? '';
         if (id !== this.shownId) {
-          // The note being left is saved at once rather than after the pause.
-          if (this.shownId) this.notes.flushPendingSave();
+          const left = this.shownId;
           this.shownId = id;
           this.lastEmitted = null;
           this.resetPreviewState();
-          if (this.notes.previewingRevision()) this.notes.clearPreview();
+          if (left) {
+            // The note being left is saved at once rather than after the pause, and its revision is put away.
+            this.notes.flushPendingSave();
+            if (this.notes.previewingRevision()) this.notes.clearPreview();
+          }
           this.editorContent.set(content);
           this.menuOpen.set(false);
           this.confirmingDelete.set(false);

@@ -122,6 +122,19 @@ describe('NoteContentPanel revisions', () => {
     expect(notes.updateNote).not.toHaveBeenCalled();
   });
 
+  it('a panel made while a revision is previewed (a narrow screen coming back from the history sheet) shows it', async () => {
+    await preview();
+    fixture.destroy();
+    fixture = TestBed.createComponent(NoteContentPanel);
+    await settle();
+    expect(notes.clearPreview).not.toHaveBeenCalled();
+    expect(editor().content()).toBe('Old text');
+    expect(testId('revision-preview')).not.toBeNull();
+    testId('revision-back')!.click();
+    await settle();
+    expect(editor().content()).toBe('Current text');
+  });
+
   it('compares the revision with the text the note had when the preview began', async () => {
     await preview();
     testId('revision-compare')!.click();
