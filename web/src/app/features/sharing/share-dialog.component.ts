@@ -186,10 +186,14 @@ export class ShareDialog {
   protected readonly activeTab = signal<'team' | 'external'>('team');
   private noteId: string | null = null;
   private searchTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The request the dialog last acted on; only a change of it opens or closes the dialog. */
+  private followed: string | null = null;
 
   constructor() {
     effect(() => {
       const requested = this.svc.requestedNoteId();
+      if (requested === this.followed) return;
+      this.followed = requested;
       untracked(() => {
         if (requested && !this.visible()) this.open(requested);
         else if (!requested && this.visible()) this.close(false);
@@ -213,6 +217,7 @@ export class ShareDialog {
     if (!this.visible()) return;
     this.visible.set(false);
     this.store.clearShares();
+    this.followed = null;
     if (this.svc.requestedNoteId()) this.svc.close();
     if (explicit) void this.haptics.light();
   }
