@@ -117,7 +117,10 @@ function summaryOf(job: Job): unknown {
   if (job.mode === 'note') {
     return { title: 'Launch plan', bullets: ['Ship on Friday', 'Bob writes the release notes', 'Tell the support team on Thursday'] };
   }
-  const named = (id: string) => job.participants.find((p) => p.speakerId === id || p.mergedFrom?.includes(id))?.name ?? id;
+  const named = (id: string) => {
+    const p = job.participants.find((x) => x.speakerId === id || x.mergedFrom?.includes(id));
+    return p?.confidence === 'high' && p.name ? p.name : id;
+  };
   return {
     summary: `${named('speaker_0')} opened the launch review. ${named('speaker_1')} reported that the build is ready.\n\nThe team agreed on the release date.`,
     decisions: ['Ship on Friday'],

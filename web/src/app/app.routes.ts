@@ -32,8 +32,16 @@ export const routes: Routes = [
     loadComponent: () => import('./features/analytics/analytics-page').then((m) => m.AnalyticsPage),
     canActivate: [authGuard],
   },
-  pending('voice-notes', 'Voice notes', 'Record a voice note and get its transcription.', { canActivate: [authGuard] }),
-  pending('voice-notes/history', 'Voice note history', 'Earlier recordings and their transcriptions.', { canActivate: [authGuard] }),
+  {
+    path: 'voice-notes',
+    loadComponent: () => import('./features/voice/voice-notes-page.component').then((m) => m.VoiceNotesPage),
+    canActivate: [authGuard],
+  },
+  {
+    path: 'voice-notes/history',
+    loadComponent: () => import('./features/voice/voice-history-page.component').then((m) => m.VoiceHistoryPage),
+    canActivate: [authGuard],
+  },
   { path: 'shared', loadComponent: () => import('./pages/(app)/shared.page').then((m) => m.SharedPage), canActivate: [authGuard] },
   { path: 'sync', loadComponent: () => import('./pages/(app)/sync.page').then((m) => m.SyncPage), canActivate: [authGuard] },
   { path: 'oauth-consent', loadComponent: () => import('./pages/(app)/oauth-consent.page').then((m) => m.OauthConsentPage), canActivate: [authGuard] },

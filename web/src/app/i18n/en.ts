@@ -1110,6 +1110,7 @@ export const en = {
       tooShortBody: 'No usable audio was captured. Record again and speak for a few seconds.',
       offlineTitle: 'Connection required',
       offlineBody: 'Transcription needs an internet connection. Reconnect, then start a new recording.',
+      offlineKept: 'Your recording is kept on this device. It is sent for transcription as soon as you are back online.',
       interruptedTitle: 'Recording interrupted',
       interruptedBody: 'Recording was interrupted. Please try again.',
       summaryDegradedNotice: 'Summary generated in degraded mode — double-check the key points.',

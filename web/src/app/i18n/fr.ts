@@ -1109,6 +1109,7 @@ export const fr: Dictionary = {
       tooShortBody: 'Aucun son exploitable n\'a été capté. Enregistrez à nouveau en parlant quelques secondes.',
       offlineTitle: 'Connexion requise',
       offlineBody: 'La transcription nécessite une connexion internet. Reconnectez-vous, puis lancez un nouvel enregistrement.',
+      offlineKept: 'Votre enregistrement est conservé sur cet appareil. Il sera envoyé pour transcription dès votre retour en ligne.',
       interruptedTitle: 'Enregistrement interrompu',
       interruptedBody: 'L\'enregistrement a été interrompu. Veuillez réessayer.',
       summaryDegradedNotice: 'Résumé généré en mode dégradé — vérifiez les points clés.',

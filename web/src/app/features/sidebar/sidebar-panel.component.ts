@@ -38,6 +38,7 @@ import {
 } from './sidebar-rules';
 import { InterimScreens, PROJECT_SETTINGS_SCREEN, PROJECT_SHARE_SCREEN } from './sidebar-screens';
 import { WexlyLogo } from './wexly-logo.component';
+import { SidebarAiGauge } from '../voice/sidebar-ai-gauge.component';
 
 type RowView = ProjectView | 'voice';
 
@@ -67,7 +68,7 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
   selector: 'app-sidebar-panel',
   imports: [
     NgTemplateOutlet, UiIcon, AppCanDirective, AppCanOrDisableDirective, ContextMenu, CreateProjectDialog, NotificationCenter,
-    AppLauncher, SidebarAccountMenu, WexlyLogo,
+    AppLauncher, SidebarAccountMenu, WexlyLogo, SidebarAiGauge,
   ],
   providers: [provideSidebarIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -237,6 +238,7 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
 
     <!-- footer -->
     <div class="relative border-t border-sidebar-border p-2">
+      <app-sidebar-ai-gauge (open)="openVoiceNotes()" />
       <button type="button" class="flex w-full items-center gap-2.5 rounded-lg px-2 py-1.5 text-left hover:bg-sidebar-accent" data-testid="account-button" [attr.aria-expanded]="accountOpen()" (click)="toggleAccount($event)">
         <span class="relative flex size-8 shrink-0 items-center justify-center rounded-full bg-sidebar-primary text-xs font-semibold text-sidebar-primary-foreground">
           @if (avatar(); as src) { <img [src]="src" alt="" class="size-full rounded-full object-cover" referrerpolicy="no-referrer" /> } @else { {{ initials() }} }
@@ -481,6 +483,10 @@ export class SidebarPanel {
   private backToWorkspace(): void {
     if (needsWorkspaceNavigation(this.router.url)) void this.router.navigateByUrl('/dashboard');
     this.dismiss();
+  }
+
+  protected openVoiceNotes(): void {
+    this.go('/voice-notes');
   }
 
   private go(path: string): void {
