@@ -80,11 +80,12 @@ export class DesktopSession {
     this.id = null;
   }
 
-  async request(method, path, body) {
+  async request(method, path, body, timeoutMs = undefined) {
     const res = await fetch(this.base + path, {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: timeoutMs ? AbortSignal.timeout(timeoutMs) : undefined,
     });
     const answer = await res.json();
     if (!res.ok) throw new Error(`${method} ${path}: ${answer.value?.error}: ${answer.value?.message}`);
@@ -154,8 +155,18 @@ export class DesktopSession {
     return until(what, timeoutMs, () => this.run(fn, ...args));
   }
 
+  // WebKit's snapshot can wait for ever on a frame that never comes (a backdrop blur without the DMA-BUF renderer,
+  // seen with WebKitGTK 2.50). Screenshots are for people to look at, not checks: one that takes over 20 s is
+  // skipped with a warning and the test goes on (the window keeps answering other commands meanwhile).
   async screenshot(file) {
-    const png = await this.request('GET', this.session('/screenshot'));
+    let png;
+    try {
+      png = await this.request('GET', this.session('/screenshot'), undefined, 20000);
+    } catch (e) {
+      if (e?.name !== 'TimeoutError' && e?.name !== 'AbortError') throw e;
+      console.warn(`screenshot ${file} skipped: WebKit's snapshot did not come within 20 s`);
+      return null;
+    }
     writeFileSync(file, Buffer.from(png, 'base64'));
     return file;
   }

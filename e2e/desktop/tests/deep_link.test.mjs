@@ -1,5 +1,5 @@
 // A second launch of the program with a sign-in callback link: the running window's page hears
-// "wexly://deep-link" once and drain_deep_links hands the link over once.
+// "wexly://deep-link" once and the shell's queue hands the link over once.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
@@ -31,7 +31,9 @@ describe('second launch with a callback link', () => {
     await s.waitFor('the deep-link event', () => window.__links.length > 0);
     // A repeat of the same link is dropped by the running instance.
     assert.equal(await s.launchAgain([url]), 0);
-    assert.deepEqual(await s.invoke('drain_deep_links'), { value: [url] });
+    // The page takes an announced link out of the shell's queue itself; whoever drains first gets it, once.
+    const first = (await s.invoke('drain_deep_links')).value;
+    assert.ok(first.length === 0 || (first.length === 1 && first[0] === url), JSON.stringify(first));
     assert.deepEqual(await s.invoke('drain_deep_links'), { value: [] });
     assert.deepEqual(await s.run(() => window.__links), [{ url }]);
   });

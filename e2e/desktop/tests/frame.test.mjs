@@ -49,8 +49,8 @@ describe('front-end frame in the desktop window', () => {
   it('shows the drop overlay while files hover and reports skipped files', async (t) => {
     if (!packed) return t.skip('this build packed no front end');
     await emit(s, 'files://drag-over');
+    // No screenshot here: the overlay's backdrop blur stalls WebKit's snapshot without the DMA-BUF renderer.
     await s.waitFor('the drop overlay', () => document.querySelector('[data-testid=drop-overlay]') !== null);
-    await s.screenshot(join(artifacts, 'frame-drop-overlay.png'));
     await emit(s, 'files://dropped', {
       files: [{ path: '/tmp/p.png', name: 'p.png', content: null, size: 3, format: 'binary' }],
     });
