@@ -29,7 +29,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.nav', 'getMacApp, getMacAppBadge'],
   ['app.sidebar', 'allNotes, sharedWithMe, trash, projects, noProjectsYet, organizeNotes, createFirstProject, noFolders, addFolder, moreActions, closeMenu, openMenu, switchApp, settings, helpEntry, helpDraftBadge, helpUnreadOne, helpUnreadMany, signOut, theme, lightTheme, systemTheme, darkTheme, addProject, shareProject, rename, projectSettings, deleteProject, deleteFolder, analytics, inbox, journal, dashboard, accounts, apps, deleteProjectConfirmTitle, deleteProjectConfirmMessage, deleteProjectConfirmButton, deleteFolderConfirmTitle, deleteFolderConfirmMessage, deleteFolderConfirmButton, newFolderTitle, newFolderPlaceholder, renameFolderTitle, aiUsage, aiUsageTitle, sharedAs, screenComingSoon'],
   ['app.journal', 'title, subtitle, newEntry, emptyTitle, emptyHint, groupToday, groupWeek'],
-  ['app.noteList', 'searchPlaceholder, newNote, noMatchingNotes, tryDifferentTerm, trashEmpty, deletedNotesAppearHere, noSharedNotes, sharedNotesAppearHere, noNotesYet, pressToCreate, selected, moveToFolder, pin, delete, dropFilesHere, moreActions, swipeMore, swipePin, swipeUnpin, swipeDelete, pinNote, unpinNote, pinNotes, unpinNotes, moveNotes, deleteNotes, duplicate, moveTo, restore, deletePermanently, confirmDeletePermanent, filterAll, filterMine, filterShared, filterUnread, filterAgentBacklog, filterNeverOpened, filterCompiledTruths, markAsRead, markAsUnread, markAllRead, allCaughtUp, noUnreadNotes, inboxEmpty, inboxEmptyHint, livingDocument, curationReference, curationObsolete, curationKeep, curationArchive, curationMarkObsolete, curationRestore, showArchived, hideArchived, moveToTrash, confirmMoveToTrash, sharedByOwner, noteNotSharedWithYou, noteLoadFailed'],
+  ['app.noteList', 'searchPlaceholder, newNote, noMatchingNotes, tryDifferentTerm, trashEmpty, deletedNotesAppearHere, noSharedNotes, sharedNotesAppearHere, noNotesYet, press, pressToCreate, selected, moveToFolder, pin, delete, dropFilesHere, moreActions, swipeMore, swipePin, swipeUnpin, swipeDelete, pinNote, unpinNote, pinNotes, unpinNotes, moveNotes, deleteNotes, duplicate, moveTo, restore, deletePermanently, confirmDeletePermanent, filterAll, filterMine, filterShared, filterUnread, filterAgentBacklog, filterNeverOpened, filterCompiledTruths, markAsRead, markAsUnread, markAllRead, allCaughtUp, noUnreadNotes, inboxEmpty, inboxEmptyHint, livingDocument, curationReference, curationObsolete, curationKeep, curationArchive, curationMarkObsolete, curationRestore, showArchived, hideArchived, moveToTrash, confirmMoveToTrash, sharedByOwner, noteNotSharedWithYou, noteLoadFailed'],
   ['app.noteList.search', 'searching, resultOne, resultMany, loadMore, minLengthHint, localBadge, localHint, errorTitle, errorHint'],
   ['app.noteList.search.fieldLabels', 'title, content, tags, folderName, projectName, docType, origin, priority, curationStatus, createdBy, lastEditedByName'],
   ['app.noteList.docTypeLabels', 'audit, plan, tech-spec, decision, strategie, concept, lecture, rapport'],
@@ -66,7 +66,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.versionHistory', 'title, noRevisions, noRevisionsSubtext, today, yesterday, justNow, minutesAgo, hoursAgo, words, versionOne, versionMany'],
   ['app.revisionCompare', 'title, syncScroll, restoreThisVersion, before, after, beforeLabel, afterLabel'],
   ['app.revisionBanner', 'viewing, by, restoreConfirmText, confirm, cancel, restore, compare, back'],
-  ['app.keyboardShortcuts', 'title, openHint, sectionGeneral, sectionEditor, sectionMultiSelect, newNote, commandPalette, preferences, toggleSidebar, focusMode, slashCommands, bold, italic, strikethrough, highlight, codeInline, bulletList, orderedList, codeBlock, toggleSelectNote, rangeSelect, selectAllNotes, clearSelection, deleteSelected'],
+  ['app.keyboardShortcuts', 'title, openHint, sectionGeneral, sectionEditor, sectionMultiSelect, newNote, commandPalette, preferences, toggleSidebar, focusMode, slashCommands, bold, italic, strikethrough, highlight, codeInline, bulletList, orderedList, taskList, codeBlock, toggleSelectNote, rangeSelect, selectAllNotes, clearSelection, deleteSelected'],
   ['app.confirm', 'cancel, confirm'],
   ['app.prompt', 'cancel, ok'],
   ['app.analytics', 'title, subtitle, loading, unread, skimmed, read, unreadDesc, skimmedDesc, readDesc, originDistribution, totalNotes, noOriginData, thisWeek, vsLastWeek, agentBacklog, awaitingReview, allCaughtUp, agentBacklogDesc, neverOpened, olderThan7Days, neverOpenedDesc, compiledTruths, livingDocuments, compiledTruthsDesc, recentlyRevisited, noNotesRevisited, justNow, hoursAgo, daysAgo, same, sharedProjectReading, readingEngagement, avgTimePerNote, avgTimePerNoteDesc, totalReadingTime, totalReadingTimeDesc, notesReadThisWeek, notesReadThisWeekDesc, members, notesLabel'],
@@ -146,7 +146,7 @@ describe('dictionaries', () => {
 
   it('hold exactly the keys of the catalogue, in its order (anything but a text at a leaf breaks this too)', () => {
     expect(enKeys).toEqual(catalogueKeys);
-    expect(enKeys).toHaveLength(1228);
+    expect(enKeys).toHaveLength(1288);
   });
 
   it('label every note kind and the curation statuses in the order the info panel offers them', () => {
