@@ -72,8 +72,14 @@ std::size_t drop_peak(const std::vector<fs::path>& paths, bool through_json_valu
             entries.clear();
             script = framework::page_delivery_script(message.dump());
         } else {
-            script = framework::page_event_script(shell::EVENT_FILES_DROPPED,
-                                                  shell::dropped_files_payload_text(std::move(entries)));
+            // As the window does: one script per file, each let go once it is handed on.
+            std::size_t longest = 0;
+            for (auto& item : shell::dropped_file_texts(std::move(entries))) {
+                std::string one = framework::page_list_item_script(1, std::move(item));
+                longest = std::max(longest, one.size());
+            }
+            script = framework::page_list_end_script(1, shell::EVENT_FILES_DROPPED, "files");
+            if (longest == 0) std::fprintf(stderr, "no script\n");
         }
         if (script.empty()) std::fprintf(stderr, "no script\n");
     }

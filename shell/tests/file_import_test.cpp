@@ -91,7 +91,7 @@ TEST(FileImport, WalksAFolderSkippingHiddenAndBuildFolders) {
                        {"format", "md"}}));
 }
 
-TEST(FileImport, PayloadTextIsThePayloadWrittenAsJson) {
+TEST(FileImport, PayloadTextsAreTheFilesWrittenAsJson) {
     std::string controls;
     for (int c = 0; c < 0x20; ++c) controls.push_back(static_cast<char>(c));
     std::vector<DroppedFile> files = {
@@ -100,9 +100,10 @@ TEST(FileImport, PayloadTextIsThePayloadWrittenAsJson) {
         {"/h/p.png", "p.png", std::nullopt, 3, "binary"},
         {"/h/empty.json", "empty.json", "", 0, "json"},
     };
-    const std::string text = dropped_files_payload_text(files);
-    EXPECT_EQ(text, dropped_files_payload(files).dump());
-    EXPECT_EQ(dropped_files_payload_text({}), dropped_files_payload({}).dump());
+    const framework::JsonList list{"files", dropped_file_texts(files)};
+    ASSERT_EQ(list.items.size(), files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(list.items[i], to_json(files[i]).dump()) << i;
+    EXPECT_EQ(list.value(), dropped_files_payload(files));
 }
 
 TEST(FileImport, FormatsByExtension) {

@@ -150,9 +150,10 @@ public:
 
     // Broadcasts an event to every window's page listeners and to native listeners.
     Status emit(const std::string& event, const json& payload = nullptr);
-    // The same for a payload that is already JSON text (large payloads): the text is handed to the
-    // pages as it is, without building a value of it, and parsed only for native listeners.
-    Status emit_json_text(const std::string& event, std::string payload_text);
+    // The same for a large payload {key: [item, …]} whose items are already JSON texts: they go to
+    // the pages one by one as they are, without building a value of them (one is built only for
+    // native listeners), and the pages get the one event when the last has arrived.
+    Status emit_json_list(const std::string& event, JsonList list);
     std::uint64_t listen(const std::string& event, EventListener listener);
     void unlisten(std::uint64_t id);
 

@@ -6,6 +6,7 @@
 #include "framework/result.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace framework {
@@ -17,9 +18,13 @@ inline constexpr int kMaxPageMessageDepth = 256;
 Expected<json> parse_page_message(std::string_view text);
 
 // The script that hands a message (JSON text) to the page's bridge. Built in the message text's
-// own memory, so a large event payload is not copied once more on its way.
+// own memory.
 std::string page_delivery_script(std::string message_text);
-// The same for an event whose payload is JSON text.
-std::string page_event_script(const std::string& event, std::string payload_text);
+
+// An event whose payload is a list goes to the page item by item: the web view copies each script
+// it runs twice, and items keep those copies small. The script of one item (JSON text, built in
+// its own memory), then the one that delivers the event; `delivery` tells deliveries apart.
+std::string page_list_item_script(std::uint64_t delivery, std::string item_text);
+std::string page_list_end_script(std::uint64_t delivery, const std::string& event, const std::string& key);
 
 }  // namespace framework

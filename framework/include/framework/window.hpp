@@ -18,6 +18,13 @@ namespace framework {
 
 class App;
 
+// An event payload {key: [item, …]} whose items are JSON texts.
+struct JsonList {
+    std::string key;
+    std::vector<std::string> items;
+    json value() const;  // the payload as a value
+};
+
 struct Toolbar {
     std::string identifier;
     bool visible = false;
@@ -62,9 +69,9 @@ public:
     virtual bool has_webview() const = 0;
     // Hands one message to the page's bridge (an event delivery).
     virtual void send_to_page(const json& message) = 0;
-    // An event whose payload is already JSON text; a backend that can hand the text on as it is
-    // saves building and copying the value. By default the text is parsed and sent as a message.
-    virtual void send_event_text_to_page(const std::string& event, std::string payload_text);
+    // An event whose payload is a list of JSON texts; a backend that can hand the texts on as they
+    // are saves building and copying the value. By default it is sent as a message.
+    virtual void send_event_list_to_page(const std::string& event, JsonList list);
     virtual void toggle_devtools() {}
     // The platform's own window object (a GtkWindow* with the GTK backend), or null.
     virtual void* native_window() { return nullptr; }
@@ -121,7 +128,7 @@ public:
     void remove_page_listener(std::uint64_t id);
     bool page_listens(const std::string& event) const;
     void send_to_page(const json& message);
-    void send_event_text_to_page(const std::string& event, std::string payload_text);
+    void send_event_list_to_page(const std::string& event, JsonList list);
 
     WindowBackend& backend() { return *backend_; }
     // The platform's own window object, or null; main thread.

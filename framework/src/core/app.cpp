@@ -152,7 +152,7 @@ Status App::emit(const std::string& event, const json& payload) {
     return Status::success();
 }
 
-Status App::emit_json_text(const std::string& event, std::string payload_text) {
+Status App::emit_json_list(const std::string& event, JsonList list) {
     std::vector<EventListener> native;
     {
         std::lock_guard lock(mutex_);
@@ -160,19 +160,19 @@ Status App::emit_json_text(const std::string& event, std::string payload_text) {
             if (entry.first == event) native.push_back(entry.second);
     }
     if (!native.empty()) {
-        json payload = json::parse(payload_text);
+        json payload = list.value();
         for (auto& fn : native) fn(payload);
     }
     std::vector<std::shared_ptr<Window>> listening;
     for (auto& window : windows())
         if (window->page_listens(event)) listening.push_back(window);
-    auto text = std::make_shared<std::string>(std::move(payload_text));
+    auto shared = std::make_shared<JsonList>(std::move(list));
     for (std::size_t i = 0; i < listening.size(); ++i) {
-        // The last window takes the text itself; any before it get a copy.
+        // The last window takes the texts themselves; any before it get a copy.
         bool last = i + 1 == listening.size();
         std::weak_ptr<Window> weak = listening[i];
-        Status st = on_main([weak, event, text, last] {
-            if (auto w = weak.lock()) w->send_event_text_to_page(event, last ? std::move(*text) : *text);
+        Status st = on_main([weak, event, shared, last] {
+            if (auto w = weak.lock()) w->send_event_list_to_page(event, last ? std::move(*shared) : *shared);
         });
         if (!st.ok()) return st;
     }

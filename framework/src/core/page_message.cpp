@@ -53,13 +53,17 @@ std::string page_delivery_script(std::string message_text) {
     return message_text;
 }
 
-std::string page_event_script(const std::string& event, std::string payload_text) {
-    std::string head = std::string(kDeliverHead) + "{\"kind\":\"event\",\"event\":" +
-                       json(event).dump(-1, ' ', false, json::error_handler_t::replace) + ",\"payload\":";
-    payload_text.insert(0, head);
-    payload_text.append("}");
-    payload_text.append(kDeliverTail);
-    return payload_text;
+std::string page_list_item_script(std::uint64_t delivery, std::string item_text) {
+    item_text.insert(0, "window.__DESKTOP_INTERNALS__&&window.__DESKTOP_INTERNALS__.__deliverItem(" +
+                            std::to_string(delivery) + ",");
+    item_text.append(kDeliverTail);
+    return item_text;
+}
+
+std::string page_list_end_script(std::uint64_t delivery, const std::string& event, const std::string& key) {
+    auto text = [](const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); };
+    return "window.__DESKTOP_INTERNALS__&&window.__DESKTOP_INTERNALS__.__deliverList(" + std::to_string(delivery) + "," +
+           text(event) + "," + text(key) + ");";
 }
 
 }  // namespace framework

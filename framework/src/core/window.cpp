@@ -108,12 +108,18 @@ bool Window::page_listens(const std::string& event) const {
 }
 
 void Window::send_to_page(const json& message) { backend_->send_to_page(message); }
-void Window::send_event_text_to_page(const std::string& event, std::string payload_text) {
-    backend_->send_event_text_to_page(event, std::move(payload_text));
+void Window::send_event_list_to_page(const std::string& event, JsonList list) {
+    backend_->send_event_list_to_page(event, std::move(list));
 }
 
-void WindowBackend::send_event_text_to_page(const std::string& event, std::string payload_text) {
-    send_to_page({{"kind", "event"}, {"event", event}, {"payload", json::parse(payload_text)}});
+json JsonList::value() const {
+    json items_value = json::array();
+    for (const auto& item : items) items_value.push_back(json::parse(item));
+    return {{key, std::move(items_value)}};
+}
+
+void WindowBackend::send_event_list_to_page(const std::string& event, JsonList list) {
+    send_to_page({{"kind", "event"}, {"event", event}, {"payload", list.value()}});
 }
 
 }  // namespace framework

@@ -89,7 +89,7 @@ public:
     double scale_factor() const override;
     bool has_webview() const override { return web_view_ != nullptr; }
     void send_to_page(const json& message) override;
-    void send_event_text_to_page(const std::string& event, std::string payload_text) override;
+    void send_event_list_to_page(const std::string& event, JsonList list) override;
     void toggle_devtools() override;
 
     WebKitWebView* web_view() const { return web_view_; }
@@ -120,6 +120,7 @@ private:
     GtkBackend& backend_;
     std::string label_;
     std::string key_;  // proves a message came from this window's relay script
+    std::uint64_t deliveries_ = 0;  // list events handed to the page item by item
     GtkWindow* window_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     bool destroyed_ = false;

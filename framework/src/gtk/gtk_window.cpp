@@ -330,8 +330,13 @@ void GtkWebWindow::on_script_message(JSCValue* value, WebKitScriptMessageReply* 
 
 void GtkWebWindow::send_to_page(const json& message) { run_page_script(page_delivery_script(dump(message))); }
 
-void GtkWebWindow::send_event_text_to_page(const std::string& event, std::string payload_text) {
-    run_page_script(page_event_script(event, std::move(payload_text)));
+void GtkWebWindow::send_event_list_to_page(const std::string& event, JsonList list) {
+    const std::uint64_t delivery = ++deliveries_;
+    for (auto& item : list.items) {
+        run_page_script(page_list_item_script(delivery, std::move(item)));
+        std::string().swap(item);
+    }
+    run_page_script(page_list_end_script(delivery, event, list.key));
 }
 
 // Only the application's pages get the shell's messages.

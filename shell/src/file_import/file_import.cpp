@@ -183,22 +183,18 @@ void append_json_string(std::string& out, std::string_view s) {
     out.push_back('"');
 }
 
-// Room for what the delivery to the page puts around the payload, so that no second buffer is needed.
-constexpr std::size_t kDeliverySlack = 256;
+// Room for what the delivery to the page puts around an item, so that no second buffer is needed.
+constexpr std::size_t kDeliverySlack = 128;
 
 }  // namespace
 
-std::string dropped_files_payload_text(std::vector<DroppedFile> files) {
-    std::size_t total = kDeliverySlack + 16;
-    for (const auto& f : files)
-        total += 64 + json_string_size(f.path) + json_string_size(f.name) + 24 + f.format.size() +
-                 (f.content ? json_string_size(*f.content) : 4);
-    std::string out;
-    out.reserve(total);
-    out.append("{\"files\":[");
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        auto& f = files[i];
-        if (i) out.push_back(',');
+std::vector<std::string> dropped_file_texts(std::vector<DroppedFile> files) {
+    std::vector<std::string> texts;
+    texts.reserve(files.size());
+    for (auto& f : files) {
+        std::string out;
+        out.reserve(kDeliverySlack + 64 + json_string_size(f.path) + json_string_size(f.name) + f.format.size() +
+                    (f.content ? json_string_size(*f.content) : 4));
         out.append("{\"content\":");
         if (f.content) append_json_string(out, *f.content);
         else out.append("null");
@@ -212,9 +208,9 @@ std::string dropped_files_payload_text(std::vector<DroppedFile> files) {
         out.append(",\"size\":");
         out.append(std::to_string(f.size));
         out.push_back('}');
+        texts.push_back(std::move(out));
     }
-    out.append("]}");
-    return out;
+    return texts;
 }
 
 framework::Status register_file_drop_handler(framework::App& app) {
@@ -338,7 +334,7 @@ void emit_dropped_files(framework::App& app, std::vector<DroppedFile> entries) {
     }
     framework::Status status;
     try {
-        status = app.emit_json_text(EVENT_FILES_DROPPED, dropped_files_payload_text(std::move(entries)));
+        status = app.emit_json_list(EVENT_FILES_DROPPED, {"files", dropped_file_texts(std::move(entries))});
     } catch (const std::exception& e) {
         status = framework::Status::failure(e.what());
     }

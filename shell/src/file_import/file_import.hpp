@@ -32,9 +32,9 @@ struct DroppedFile {
 framework::json to_json(const DroppedFile& file);
 // The payload {files: [...]}.
 framework::json dropped_files_payload(const std::vector<DroppedFile>& files);
-// The same payload as JSON text, built in one piece while the files' contents are let go one by one,
-// so that a large drop is held about once on its way to the page.
-std::string dropped_files_payload_text(std::vector<DroppedFile> files);
+// The payload's files as JSON texts, each built while its content is let go, so that a large drop is
+// held about once on its way to the page.
+std::vector<std::string> dropped_file_texts(std::vector<DroppedFile> files);
 
 // "md", "txt", "json" or "binary" by the name's extension (ASCII case ignored).
 std::string import_format(const std::filesystem::path& path);

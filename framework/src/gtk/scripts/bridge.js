@@ -87,6 +87,20 @@
     else call.reject(new ErrorCtor(bytes.length > 0 ? decoder.decode(bytes.subarray(1)) : 'invalid answer from the shell'));
   });
 
+  // A large list event comes item by item, so that no process holds it more than about once on the
+  // way; the last call delivers it as one event with the payload { <key>: [items] }.
+  const lists = Object.create(null); // delivery id -> items
+  function deliverItem(id, item) {
+    (lists[id] || (lists[id] = [])).push(item);
+  }
+  function deliverList(id, event, key) {
+    const items = lists[id] || [];
+    delete lists[id];
+    const payload = {};
+    payload[key] = items;
+    deliver({ kind: 'event', event: event, payload: payload });
+  }
+
   function deliver(message) {
     if (!message || message.kind !== 'event') return;
     listeners.forEach(function (entry, id) {
@@ -123,6 +137,8 @@
       currentWebview: Object.freeze({ label: label, windowLabel: label }),
     }),
     __deliver: deliver,
+    __deliverItem: deliverItem,
+    __deliverList: deliverList,
   });
   Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
     value: internals,
