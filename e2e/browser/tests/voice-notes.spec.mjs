@@ -195,7 +195,7 @@ async function shots(page, name, { wide = true, narrow = true } = {}) {
     await page.setViewportSize({ width, height });
     for (const scheme of ['light', 'dark']) {
       await page.evaluate((dark) => document.documentElement.classList.toggle('dark', dark), scheme === 'dark');
-      await page.screenshot({ path: `${SHOTS}/${name}-${size}-${scheme}.png` });
+      await page.screenshot({ path: `${SHOTS}/${name}-${size}-${scheme}.png`, animations: 'disabled' });
     }
   }
   await page.setViewportSize({ width: 1280, height: 800 });

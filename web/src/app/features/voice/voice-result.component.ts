@@ -1,4 +1,6 @@
-import { ChangeDetectionStrategy, Component, computed, effect, ElementRef, inject, input, output, signal, untracked, viewChild } from '@angular/core';
+import {
+  afterNextRender, ChangeDetectionStrategy, Component, computed, effect, ElementRef, inject, Injector, input, output, signal, untracked, viewChild,
+} from '@angular/core';
 
 import { I18n } from '../../i18n/i18n';
 import { UiIcon } from '../../ui/icon.component';
@@ -35,7 +37,7 @@ const COPIED_MS = 1800;
   imports: [UiIcon],
   providers: [provideVoiceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
-  host: { class: 'flex min-h-0 flex-1 flex-col', 'data-testid': 'voice-result' },
+  host: { class: 'flex min-h-0 flex-1 flex-col', 'data-testid': 'voice-result', '(window:resize)': 'grow()' },
   template: `
     <header class="flex items-center gap-2 border-b px-3 py-2">
       <button type="button" class="flex size-9 items-center justify-center rounded-md hover:bg-muted" data-testid="result-back" [attr.aria-label]="readOnly() ? t('app.voiceNotes.history.backToList') : t('app.voiceNotes.backToCapture')" (click)="recordAnother.emit()">
@@ -199,6 +201,7 @@ const COPIED_MS = 1800;
 export class VoiceResult {
   private readonly i18n = inject(I18n);
   private readonly host = inject(ElementRef<HTMLElement>);
+  private readonly injector = inject(Injector);
 
   readonly mode = input.required<VoiceMode>();
   readonly noteResult = input<NoteResult | null>(null);
@@ -273,7 +276,7 @@ export class VoiceResult {
         if (next !== this.title()) {
           this.title.set(next);
           this.autoTitle = next;
-          queueMicrotask(() => this.grow());
+          this.growAfterRender();
         }
       });
     });
@@ -309,10 +312,14 @@ export class VoiceResult {
     this.hintDismissed.set(false);
     this.mergeOpen.set(false);
     this.picked.set(null);
-    queueMicrotask(() => this.grow());
+    this.growAfterRender();
   }
 
-  private grow(): void {
+  private growAfterRender(): void {
+    afterNextRender(() => this.grow(), { injector: this.injector });
+  }
+
+  protected grow(): void {
     for (const ref of [this.titleArea(), this.bodyArea()]) {
       const el = ref?.nativeElement;
       if (!el) continue;
