@@ -23,7 +23,30 @@ class NoteSerializerState extends SerializerState {
   declare closed: Node | null;
   declare inTightList: boolean;
   declare flushClose: (size?: number) => void;
+  /** Written text moved out of `out`; see `render`. */
+  private readonly spilled: string[] = [];
+  spillAt = SPILL_AT;
+
+  /**
+   * The library appends to `out` and reads its last characters after every block, which copies the whole growing
+   * text each time: quadratic on long notes. It never reads further back than two characters, so past a size the
+   * text moves out of `out` and only its end stays behind.
+   */
+  override render(node: Node, parent: Node, index: number): void {
+    super.render(node, parent, index);
+    if (this.out.length > this.spillAt) {
+      this.spilled.push(this.out.slice(0, -2));
+      this.out = this.out.slice(-2);
+    }
+  }
+
+  /** Everything written. */
+  written(): string {
+    return this.spilled.join('') + this.out;
+  }
 }
+
+const SPILL_AT = 16 * 1024;
 
 function isList(node: Node | null): boolean {
   return !!node && ['bullet_list', 'ordered_list', 'task_list'].includes(node.type.name);
@@ -185,9 +208,13 @@ const nodes: Record<string, NodeRule> = {
   },
 };
 
-/** The Markdown text of an editor document: tight lists, "- " bullets, fenced code. */
-export function serializeNoteMarkdown(doc: Node): string {
+/**
+ * The Markdown text of an editor document: tight lists, "- " bullets, fenced code. `spillAt` is how much written
+ * text the library's buffer holds before it moves out (tests make it small to exercise the move).
+ */
+export function serializeNoteMarkdown(doc: Node, spillAt = SPILL_AT): string {
   const state = new NoteSerializerState(nodes, {}, { tightLists: true });
+  state.spillAt = spillAt;
   renderBlocks(state, doc);
-  return state.out;
+  return state.written();
 }

@@ -50,6 +50,15 @@ describe('note Markdown properties', () => {
     );
   }, 60_000);
 
+  it('writes the same text whether the written text moves out of the buffer early or never', () => {
+    fc.assert(
+      fc.property(documents, (document) => {
+        expect(serializeNoteMarkdown(document, 0)).toBe(serializeNoteMarkdown(document, Infinity));
+      }),
+      { numRuns: 1000, seed },
+    );
+  }, 60_000);
+
   it('reads written documents back equal, up to the normalisation below', () => {
     fc.assert(
       fc.property(documents, (document) => {
