@@ -129,24 +129,41 @@ test.describe('sharing', () => {
     await other.close();
   });
 
-  test('an invitation link signed out shows the preview and the join form, and signing in as the invited account lands on the note', async ({ page }) => {
+  test('an invitation link signed out shows the preview and the join form; an accepted one signs the invited account in to the note', async ({ page, browser }) => {
     await start(page);
     const title = `Invited note ${randomUUID().slice(0, 6)}`;
     const id = await serviceNote(page, title, 'x'.repeat(300));
-    const { token } = await (await page.request.post('/__testbed/invites', { data: { noteId: id, email: GRACE, permission: 'edit' } })).json();
+    const invite = async (email) =>
+      (await (await page.request.post('/__testbed/invites', { data: { noteId: id, email, permission: 'edit' } })).json()).token;
+    const outside = await invite(`guest-${randomUUID().slice(0, 6)}@elsewhere.test`);
+    const forGrace = await invite(GRACE);
+    // Grace signs in elsewhere first: her pending invitation becomes a share, and its link reads "accepted".
+    const other = await browser.newContext({ baseURL: page.context()._options.baseURL });
+    const grace = await other.newPage();
+    await signInBrowser(grace, GRACE);
+    await grace.goto('/shared');
+    await expect(grace.getByTestId(`shared-note-${id}`)).toBeVisible();
+    await other.close();
     await page.context().clearCookies();
 
-    await page.goto(`/share/${encodeURIComponent(token)}`);
+    await page.goto(`/share/${encodeURIComponent(outside)}`);
     const preview = page.getByTestId('share-preview');
     await expect(preview).toContainText(title);
     await expect(preview).toContainText('Shared by Ada Lovelace');
     await expect(preview).toContainText(`${'x'.repeat(280)}...`);
-    await expect(page.getByTestId('share-join-submit')).toBeDisabled();
+    const join = page.getByTestId('share-join-submit');
+    await expect(join).toBeDisabled();
     await page.screenshot({ path: `${SHOTS}/sharing-link-light.png` });
-    await page.getByRole('button', { name: 'Log in' }).click();
+    await page.getByTestId('share-first-name').fill('Guest');
+    await page.getByTestId('share-last-name').fill('Person');
+    await join.click();
+    await expect(page.getByTestId('share-verify')).toContainText('Check your email');
+
+    await page.goto(`/share/${encodeURIComponent(forGrace)}`);
+    await expect(page.getByTestId('share-accepted')).toContainText('Invitation already accepted');
+    await page.getByRole('button', { name: 'Sign in with grace@wexly.test' }).click();
     await fillIdentitySignIn(page, GRACE);
-    await page.waitForURL(/\/shared\?login_hint=grace/);
-    await page.getByTestId(`shared-note-${id}`).click();
+    await page.waitForURL(/\/shared\?noteId=.+&login_hint=grace/);
     await expect(page.getByTestId('shared-note-title')).toHaveText(title);
     await page.getByTestId('shared-edit-button').click();
     await page.getByTestId('shared-edit-content').fill('Edited by **Grace**');
@@ -198,6 +215,7 @@ test.describe('sharing', () => {
     expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(secret);
     await page.screenshot({ path: `${SHOTS}/sharing-token-created-light.png` });
     await dialog.getByTestId('token-done').click();
+    await expect(dialog.getByTestId('token-secret')).toHaveCount(0);
     await expect(dialog.getByTestId('token-list')).toContainText('CI pipeline');
     const held = await page.evaluate((s) => {
       const stores = [localStorage, sessionStorage].flatMap((st) => Object.keys(st).map((k) => st.getItem(k) ?? ''));
