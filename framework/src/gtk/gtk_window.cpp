@@ -2,6 +2,7 @@
 // message bridge and event delivery, and the window operations and events.
 
 #include "gtk_internal.hpp"
+#include "gtk_media_capture.hpp"
 
 #include "framework/page_message.hpp"
 #include "framework/url.hpp"
@@ -215,6 +216,7 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, backend.options().devtools);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     fit_features_to_renderer(settings);
+    allow_app_media_capture(web_view_, backend.options().automation);
     // The web view sits in a box from the start, so a menu bar can go above it later without moving
     // a realized web view to another parent.
     GtkWidget* content_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
