@@ -7,7 +7,7 @@ import { NotesShell } from '../../features/workspace/notes-shell.component';
 import { I18n } from '../../i18n/i18n';
 import { ToastService } from '../../shell/toast.service';
 import { NoteStore } from '../../stores/note-store';
-import { ServiceApi } from '../../stores/service-api';
+import { ClaimService } from '../../features/sharing/access.store';
 
 /** The notes workspace at /dashboard; `noteId` in the address opens that note. */
 @Component({
@@ -21,7 +21,7 @@ export class DashboardPage implements OnInit {
   private readonly route = inject(ActivatedRoute);
   private readonly notes = inject(NoteStore);
   private readonly loader = inject(NoteListLoader);
-  private readonly api = inject(ServiceApi);
+  private readonly claims = inject(ClaimService);
   private readonly toast = inject(ToastService);
   private readonly i18n = inject(I18n);
 
@@ -43,10 +43,7 @@ export class DashboardPage implements OnInit {
 
   /** Notes shared with the user's address before they had an account become theirs now. */
   private async claimPendingShares(): Promise<void> {
-    try {
-      await this.api.post('/shares/claim', {});
-    } catch {
-      // Nothing to claim, or the service is out of reach: the workspace opens all the same.
-    }
+    // One claim per page life, shared with the shared-notes page; a failure is logged there and never blocks.
+    await this.claims.claimPendingShares();
   }
 }
