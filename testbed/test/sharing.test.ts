@@ -50,6 +50,14 @@ describe('sharing and API access', () => {
     });
     assert.deepEqual(join.body, { existingUser: false, needsVerification: true });
     assert.equal((await call(tb().origin, 'GET', '/api/public/shared/nope')).status, 404);
+
+    // An invitation left for an existing address becomes a share at that account's claim, once.
+    const pending = await call(tb().origin, 'POST', '/__testbed/invites', { body: { noteId: ADA_NOTE, email: 'grace@wexly.test' } });
+    assert.equal(pending.status, 201);
+    await as(ada, 'DELETE', `/api/shares/${direct.body.share.id}`);
+    assert.deepEqual((await as(grace, 'POST', '/api/shares/claim', {})).body, [{ noteTitle: 'Getting started' }]);
+    assert.deepEqual((await as(grace, 'POST', '/api/shares/claim', {})).body, []);
+    assert.equal((await call(tb().origin, 'GET', `/api/public/shared/${pending.body.token}`)).body.status, 'accepted');
   });
 
   it('keeps project members, roles with Read notes always on, and tokens whose secret is answered once', async () => {
