@@ -57,8 +57,8 @@ const COPIED_MS = 1800;
           }
         }
       </span>
-      <button type="button" class="inline-flex h-8 items-center gap-1.5 rounded-md border px-2.5 text-xs font-medium hover:bg-muted" data-testid="result-copy" (click)="copy()">
-        <ui-icon [name]="copied() ? 'check' : 'vnCopy'" [size]="14" />{{ copied() ? t('app.voiceNotes.resultCopied') : t('app.voiceNotes.copyResult') }}
+      <button type="button" class="inline-flex h-8 items-center gap-1.5 rounded-md border px-2.5 text-xs font-medium hover:bg-muted" data-testid="result-copy" [attr.aria-label]="copied() ? t('app.voiceNotes.resultCopied') : t('app.voiceNotes.copyResult')" (click)="copy()">
+        <ui-icon [name]="copied() ? 'check' : 'vnCopy'" [size]="14" /><span class="hidden sm:inline">{{ copied() ? t('app.voiceNotes.resultCopied') : t('app.voiceNotes.copyResult') }}</span>
       </button>
     </header>
 
@@ -67,10 +67,10 @@ const COPIED_MS = 1800;
         @if (summaryDegraded()) {
           <p class="rounded-lg border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-300" data-testid="result-degraded">{{ t('app.voiceNotes.summaryDegradedNotice') }}</p>
         }
-        <textarea #titleArea readonly rows="1" class="w-full resize-none overflow-hidden bg-transparent text-2xl font-semibold tracking-tight outline-none" data-testid="result-title" [placeholder]="t('app.voiceNotes.resultTitlePlaceholder')" [value]="title()"></textarea>
+        <textarea #titleArea readonly rows="1" class="w-full resize-none overflow-hidden bg-transparent [field-sizing:content] text-2xl font-semibold tracking-tight outline-none" data-testid="result-title" [placeholder]="t('app.voiceNotes.resultTitlePlaceholder')" [value]="title()"></textarea>
 
         @if (mode() === 'note') {
-          <textarea #bodyArea readonly class="w-full resize-none overflow-hidden bg-transparent text-[15px] leading-relaxed outline-none" data-testid="result-body" [value]="body()"></textarea>
+          <textarea #bodyArea readonly class="w-full resize-none overflow-hidden bg-transparent [field-sizing:content] text-[15px] leading-relaxed outline-none" data-testid="result-body" [value]="body()"></textarea>
           @if (transcript()) {
             <button type="button" class="self-start text-sm font-medium text-primary hover:underline" data-testid="result-transcript-toggle" (click)="transcriptOpen.set(!transcriptOpen())">
               {{ transcriptOpen() ? t('app.voiceNotes.hideTranscript') : t('app.voiceNotes.showTranscript') }}
@@ -320,6 +320,8 @@ export class VoiceResult {
   }
 
   protected grow(): void {
+    // Where the engine sizes text areas to their content, that is the better answer (it follows every reflow).
+    if (typeof CSS !== 'undefined' && CSS.supports?.('field-sizing', 'content')) return;
     for (const ref of [this.titleArea(), this.bodyArea()]) {
       const el = ref?.nativeElement;
       if (!el) continue;
