@@ -136,7 +136,7 @@ function storeNames(names: readonly string[]): void {
                 </div>
               </div>
               @if (usage(); as u) {
-                <div class="text-right text-xs text-muted-foreground" data-testid="voice-usage">
+                <div class="text-xs text-muted-foreground sm:text-right" data-testid="voice-usage">
                   <div>{{ t('app.voiceNotes.usageLabel', { used: round(u.secondsUsed / 60), limit: round(u.secondsLimit / 60) }) }}</div>
                   @if (phase() === 'idle') { <div>{{ t('app.voiceNotes.budgetAvailable', { min: floor(max0(u.secondsLimit - u.secondsUsed) / 60) }) }}</div> }
                 </div>
