@@ -6,11 +6,24 @@ const INLINE_TAGS = new Set(
 );
 const OVERLAY_Z = '2147483001';
 
-function hint(text: string): HTMLElement {
-  const el = document.createElement('div');
-  el.className = 'qbw-picker-hint';
-  el.textContent = text;
-  return el;
+/** A full-window overlay of the widget's own, with a hint, a (hidden) box and a label inside the box. */
+function pickerOverlay(kind: string, boxClass: string, labelClass: string, hintText: string) {
+  const make = (className: string) => {
+    const el = document.createElement('div');
+    el.className = className;
+    return el;
+  };
+  const overlay = make(`qbw-picker ${kind}`);
+  overlay.setAttribute('data-qbw-own', '');
+  overlay.style.zIndex = OVERLAY_Z;
+  const hint = make('qbw-picker-hint');
+  hint.textContent = hintText;
+  const box = make(boxClass);
+  box.hidden = true;
+  const label = make(labelClass);
+  box.append(label);
+  overlay.append(hint, box);
+  return { overlay, box, label };
 }
 
 export interface Rect {
@@ -23,17 +36,7 @@ export interface Rect {
 /** Lets the user drag a rectangle; Escape gives null. */
 export function pickRegion(hintText: string): Promise<Rect | null> {
   return new Promise((resolve) => {
-    const overlay = document.createElement('div');
-    overlay.className = 'qbw-picker qbw-picker-region';
-    overlay.setAttribute('data-qbw-own', '');
-    overlay.style.zIndex = OVERLAY_Z;
-    const box = document.createElement('div');
-    box.className = 'qbw-picker-box';
-    box.hidden = true;
-    const size = document.createElement('div');
-    size.className = 'qbw-picker-size';
-    box.append(size);
-    overlay.append(hint(hintText), box);
+    const { overlay, box, label: size } = pickerOverlay('qbw-picker-region', 'qbw-picker-box', 'qbw-picker-size', hintText);
     let start: { x: number; y: number } | null = null;
     let rect: Rect | null = null;
     const finish = (result: Rect | null) => {
@@ -98,17 +101,7 @@ export function candidateAt(start: Element | null, isOwn: (n: Node) => boolean):
 /** Lets the user point at an element and click it; Escape gives null. */
 export function pickElement(hintText: string, isOwn: (n: Node) => boolean, label: (el: Element) => string): Promise<Element | null> {
   return new Promise((resolve) => {
-    const overlay = document.createElement('div');
-    overlay.className = 'qbw-picker qbw-picker-element';
-    overlay.setAttribute('data-qbw-own', '');
-    overlay.style.zIndex = OVERLAY_Z;
-    const box = document.createElement('div');
-    box.className = 'qbw-picker-highlight';
-    box.hidden = true;
-    const tag = document.createElement('div');
-    tag.className = 'qbw-picker-label';
-    box.append(tag);
-    overlay.append(hint(hintText), box);
+    const { overlay, box, label: tag } = pickerOverlay('qbw-picker-element', 'qbw-picker-highlight', 'qbw-picker-label', hintText);
     const cursor = document.documentElement.style.cursor;
     document.documentElement.style.cursor = 'crosshair';
     let candidate: Element | null = null;

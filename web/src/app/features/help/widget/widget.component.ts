@@ -1,3 +1,4 @@
+import { NgTemplateOutlet } from '@angular/common';
 import {
   ChangeDetectionStrategy,
   Component,
@@ -64,7 +65,7 @@ let bodyOverflowBefore = '';
 /** The help-and-feedback panel: roadmap, changelog, suggestions, bug reports and the user's conversations. */
 @Component({
   selector: 'quillbox-widget',
-  imports: [WidgetIcon],
+  imports: [WidgetIcon, NgTemplateOutlet],
   changeDetection: ChangeDetectionStrategy.OnPush,
   templateUrl: './widget.component.html',
 })
