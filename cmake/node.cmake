@@ -28,6 +28,7 @@ if(WEXLY_BUILD_WEB AND EXISTS ${WEXLY_WEB_DIR}/package.json)
       WORKING_DIRECTORY ${WEXLY_WEB_DIR}
       DEPENDS ${WEXLY_WEB_STAMP}
       COMMENT "Building the browser edition for the browser suite"
+      VERBATIM
       USES_TERMINAL)
     add_custom_target(web_relative ALL DEPENDS ${WEXLY_WEB_RELATIVE_STAMP})
   endif()

@@ -55,8 +55,13 @@ async function statefulDesktop(page, testbed) {
     const url = route.request().url().replace(BUILT_ORIGIN, testbed);
     const body = route.request().postData();
     const postData = body?.replaceAll(encodeURIComponent(BUILT_ORIGIN), encodeURIComponent(testbed));
-    const response = await route.fetch(postData === undefined ? { url } : { url, postData });
-    await route.fulfill({ response });
+    try {
+      const response = await route.fetch(postData === undefined ? { url } : { url, postData });
+      await route.fulfill({ response });
+    } catch (e) {
+      // The page moved on (the sign-in navigates) while this answer was on its way; nobody waits for it.
+      if (!/disposed|closed|detached/i.test(String(e))) throw e;
+    }
   });
 }
 

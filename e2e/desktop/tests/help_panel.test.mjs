@@ -74,7 +74,9 @@ describe('help panel in the desktop window', () => {
 
   it('opens from its launcher and sends a suggestion to the feedback service', async (t) => {
     if (skip) return t.skip(skip);
-    await s.waitFor('the panel launcher', () => document.querySelector('.qbw-launcher') !== null, 30000);
+    // Signed out, the start page moves on to the sign-in page; the report is sent from there.
+    await s.waitFor('the sign-in page and the panel launcher', () => location.pathname === '/login' &&
+      document.querySelector('.qbw-launcher') !== null, 30000);
     await s.run(() => document.querySelector('.qbw-launcher').click());
     await s.waitFor('the panel', () => document.querySelector('.qbw-panel .qbw-menu') !== null);
     await s.screenshot(join(artifacts, 'help-panel-home.png'));
