@@ -101,7 +101,7 @@ export class DiagramViewer {
     this.buttons = [
       button(diagramText('zoomIn', doc), 'plus', () => this.zoomCentre(BUTTON_ZOOM)),
       button(diagramText('zoomOut', doc), 'minus', () => this.zoomCentre(1 / BUTTON_ZOOM)),
-      button(diagramText('fit', doc), 'fit', () => this.fit()),
+      button(diagramText('fit', doc), 'fit', () => this.fitToView()),
       button(diagramText('close', doc), 'close', () => this.close()),
     ];
     controls.append(...this.buttons);
@@ -130,8 +130,8 @@ export class DiagramViewer {
       });
     }
     this.listen(doc, 'keydown', (e: KeyboardEvent) => this.onKey(e), { capture: true });
-    this.listen(doc.defaultView ?? window, 'resize', () => this.fit());
-    this.fit();
+    this.listen(doc.defaultView ?? window, 'resize', () => this.fitToView());
+    this.fitToView();
     this.buttons[3].focus();
   }
 
@@ -166,7 +166,7 @@ export class DiagramViewer {
     return { width: r.width || win?.innerWidth || 800, height: r.height || win?.innerHeight || 600 };
   }
 
-  private fit(): void {
+  private fitToView(): void {
     this.apply(fitTransform(this.natural, this.viewportSize()));
   }
 
