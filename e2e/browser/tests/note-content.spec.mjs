@@ -145,7 +145,9 @@ test.describe('note content panel', () => {
 
     // Leaving the note sends its reading time; the service keeps it.
     await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
-    await rows(page).filter({ hasNot: page.getByText(title, { exact: true }) }).first().click();
+    // The list may still show the edited title for a moment, so any row carrying either title is this note.
+    await rows(page).filter({ hasNot: page.getByText(title) }).first().click();
+    await expect(page.getByTestId('note-title-input')).not.toHaveValue(title);
     await expect.poll(async () => {
       const { reports } = await (await page.request.get(`/__testbed/engagement?noteId=${id}`)).json();
       return reports.reduce((sum, r) => sum + r.activeTimeDeltaMs, 0);
