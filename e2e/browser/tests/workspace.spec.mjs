@@ -99,8 +99,25 @@ test.describe('notes workspace', () => {
     await row(page, 'Quarterly plan').click();
     await row(page, 'Trip ideas').click({ modifiers: ['Control'] });
     await page.getByTestId('batch-move').click();
-    await page.getByTestId('move-picker').getByRole('button', { name: 'Plans' }).click();
+    // The move dialog: open a project, choose its folder, and only "Move" sends the notes there.
+    const moveDialog = page.getByTestId('move-dialog');
+    const workRow = moveDialog.getByTestId('move-project').filter({ hasText: 'Work' });
+    await expect(workRow.getByTestId('move-folder-count')).toHaveText('1');
+    await workRow.click();
+    await expect(workRow).toHaveAttribute('aria-expanded', 'true');
+    await moveDialog.getByTestId('move-folder').filter({ hasText: 'Plans' }).click();
+    await expect(moveDialog.getByTestId('move-folder').filter({ hasText: 'Plans' })).toHaveAttribute('aria-pressed', 'true');
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-wide-move-dialog.png` });
+    const target = {
+      folderId: await moveDialog.getByTestId('move-folder').filter({ hasText: 'Plans' }).getAttribute('data-folder-id'),
+      projectId: await workRow.getAttribute('data-project-id'),
+    };
+    const batchMove = page.waitForRequest((r) => r.url().endsWith('/api/notes/batch-move'));
+    await moveDialog.getByTestId('move-confirm').click();
+    expect((await batchMove).postDataJSON()).toMatchObject(target);
     await expect(page.getByText('2 notes moved')).toBeVisible();
+    await expect(moveDialog).toHaveCount(0);
     const work = page.getByTestId('sidebar-project').filter({ hasText: 'Work' });
     if ((await work.getAttribute('aria-expanded')) !== 'true') await work.locator('ui-icon').first().click();
     await page.getByTestId('sidebar-folder').filter({ hasText: 'Plans' }).click();
@@ -116,7 +133,14 @@ test.describe('notes workspace', () => {
     await expect(rows(page)).toHaveCount(3);
     await row(page, 'Reading list').click({ button: 'right' });
     await page.getByTestId('context-menu').getByRole('menuitem', { name: 'Move to...' }).click();
+    // A folder's name in the filter shows it in its open project; "Unfiled" moves the note out of every folder.
+    await moveDialog.getByTestId('move-filter').fill('plan');
+    await expect(moveDialog.getByTestId('move-folder').filter({ hasText: 'Plans' })).toBeVisible();
+    await moveDialog.getByTestId('move-folder').filter({ hasText: 'Plans' }).click();
     await page.getByTestId('move-unfiled').click();
+    const unfile = page.waitForRequest((r) => r.url().endsWith('/api/notes/batch-move'));
+    await moveDialog.getByTestId('move-confirm').click();
+    expect((await unfile).postDataJSON()).toMatchObject({ folderId: null, projectId: null });
     await expect(rows(page)).toHaveCount(2);
 
     // Backspace asks, then sends the selection to the trash in one batch.
@@ -259,15 +283,26 @@ test.describe('notes workspace', () => {
     await expect(actions).toHaveCount(0);
     await expect(row(page, 'Quarterly plan').getByTestId('pin-mark')).toHaveCount(0);
 
-    // A finger held still on a row opens its preview sheet; "Open" opens the note.
-    await row(page, 'Reading list').evaluate((el) => {
-      const box = el.getBoundingClientRect();
-      const touch = [new Touch({ identifier: 2, target: el, clientX: box.left + 40, clientY: box.top + 20 })];
-      el.dispatchEvent(new TouchEvent('touchstart', { bubbles: true, touches: touch, changedTouches: touch }));
-    });
+    // A finger held still on a row opens its preview sheet; "Share" opens the share dialog, "Open" the note.
+    const holdRow = async (title) => {
+      await row(page, title).evaluate((el) => {
+        const box = el.getBoundingClientRect();
+        const touch = [new Touch({ identifier: 2, target: el, clientX: box.left + 40, clientY: box.top + 20 })];
+        el.dispatchEvent(new TouchEvent('touchstart', { bubbles: true, touches: touch, changedTouches: touch }));
+      });
+      await expect(sheet).toBeVisible();
+      await row(page, title).evaluate((el) => el.dispatchEvent(new TouchEvent('touchend', { bubbles: true, touches: [], changedTouches: [] })));
+    };
     const sheet = page.getByTestId('long-press-preview');
+    await holdRow('Reading list');
     await expect(sheet).toContainText('Books to read this winter.');
-    await row(page, 'Reading list').evaluate((el) => el.dispatchEvent(new TouchEvent('touchend', { bubbles: true, touches: [], changedTouches: [] })));
+    await expect(sheet.getByRole('button')).toHaveText(['Ouvrir', 'Renommer', 'Partager', 'Déplacer', 'Supprimer']);
+    await sheet.getByRole('button', { name: 'Partager' }).click();
+    await expect(page.getByTestId('share-dialog')).toBeVisible();
+    await expect(sheet).toHaveCount(0);
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('share-dialog')).toHaveCount(0);
+    await holdRow('Reading list');
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-long-press.png` });
     await sheet.getByRole('button', { name: 'Ouvrir' }).click();

@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, computed, inject, output, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, input, output, signal } from '@angular/core';
 
 import { I18n } from '../../i18n/i18n';
 import { Haptics } from '../../native/haptics';
@@ -16,6 +16,7 @@ export interface LongPressAction {
 const ACTIONS: readonly { action: LongPressActionName; icon: string; fallback: string }[] = [
   { action: 'open', icon: 'arrowSquareOut', fallback: 'Open' },
   { action: 'rename', icon: 'pencil', fallback: 'Rename' },
+  { action: 'share', icon: 'share', fallback: 'Share' },
   { action: 'move', icon: 'folderMove', fallback: 'Move' },
   { action: 'delete', icon: 'trash', fallback: 'Delete' },
 ];
@@ -35,8 +36,8 @@ const ACTIONS: readonly { action: LongPressActionName; icon: string; fallback: s
         <h2 class="truncate text-lg font-semibold">{{ n.title || t('app.editor.untitled', 'Untitled') }}</h2>
         <p class="mt-1 line-clamp-3 text-sm text-muted-foreground">{{ (n.preview ?? '').slice(0, 150) }}</p>
         <p class="mt-2 text-xs text-muted-foreground">{{ t('app.longPressPreview.lastEdited', 'Edited') }} {{ edited() }}</p>
-        <div class="mt-5 grid grid-cols-4 gap-2">
-          @for (a of actions; track a.action) {
+        <div class="mt-5 grid gap-2" [class]="actions().length === 5 ? 'grid-cols-5' : 'grid-cols-4'">
+          @for (a of actions(); track a.action) {
             <button type="button" class="flex flex-col items-center gap-1.5 rounded-xl bg-muted/60 py-3 text-xs font-medium active:bg-accent" [class.text-destructive]="a.action === 'delete'" (click)="choose(a.action, n)">
               <ui-icon [name]="a.icon" [size]="20" />{{ t('app.longPressPreview.' + a.action, a.fallback) }}
             </button>
@@ -52,7 +53,10 @@ export class LongPressPreview {
   readonly action = output<LongPressAction>();
   readonly dismissed = output<void>();
 
-  protected readonly actions = ACTIONS;
+  /** Sharing needs the right to manage shares; without it the row has no "Share". */
+  readonly canShare = input(false);
+
+  protected readonly actions = computed(() => ACTIONS.filter((a) => a.action !== 'share' || this.canShare()));
   protected readonly note = signal<NoteSummary | null>(null);
   readonly visible = computed(() => this.note() !== null);
   protected readonly edited = computed(() => {

@@ -17,6 +17,7 @@ import { ProjectStore } from '../../stores/project.store';
 import type { NoteSummary } from '../../stores/records';
 import { HlmButton } from '../../ui/button.directive';
 import { UiIcon } from '../../ui/icon.component';
+import { SHARE_DIALOG } from '../note/note-actions';
 import {
   emptyState, importableFiles, initialsOf, isTrashView, noteMenu, ownerDisplayName, placeholderPreview,
   placeholderTitle, pullOffset, readingMinutes, sharingSegments, type NoteMenuAction,
@@ -361,7 +362,7 @@ interface Row {
         <ui-icon name="plus" [size]="24" />
       </button>
     }
-    <app-long-press-preview (action)="previewAction($event)" />
+    <app-long-press-preview [canShare]="canShare()" (action)="previewAction($event)" />
   `,
   styles: `
     .wexly-skeleton {
@@ -394,6 +395,9 @@ export class NoteListPanel {
   private readonly haptics = inject(Haptics);
   private readonly dialogs = inject(DialogService);
   private readonly toast = inject(ToastService);
+  private readonly shareDialog = inject(SHARE_DIALOG);
+  private readonly canManageShares = this.authz.canSignal('wexly:shares.manage');
+  protected readonly canShare = computed(() => this.shareDialog !== null && this.canManageShares());
 
   protected readonly tabs = TABS;
   protected readonly rowHeight = ROW_HEIGHT;
@@ -780,6 +784,9 @@ export class NoteListPanel {
         return;
       case 'move':
         this.state.requestMove([note.id]);
+        return;
+      case 'share':
+        if (this.canShare()) this.shareDialog?.open(note.id);
         return;
       case 'delete':
         await this.deletion.trashMany([note.id], true);

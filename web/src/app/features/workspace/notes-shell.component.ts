@@ -15,7 +15,7 @@ import { HistoryPanel } from './history-panel.component';
 import { ImportDialog } from './import-dialog.component';
 import { KeyboardShortcutsDialog } from './keyboard-shortcuts-dialog.component';
 import { importableFiles, MAX_IMPORT_FILES } from './list-rules';
-import { MovePicker } from './move-picker.component';
+import { MoveToFolderDialog } from './move-to-folder-dialog.component';
 import { NoteInfoPanel } from './note-info-panel.component';
 import { NoteListPanel } from './note-list-panel.component';
 import { readImportFiles } from './read-files';
@@ -37,7 +37,7 @@ type Column = keyof typeof WIDTH_KEYS;
   selector: 'app-notes-shell',
   imports: [
     RouterLink, UiIcon, SidebarPanel, NoteListPanel, NoteContentPanel, HistoryPanel, NoteInfoPanel, CommandPalette, ImportDialog,
-    KeyboardShortcutsDialog, WorkspaceMenu, MovePicker, JournalPanel,
+    KeyboardShortcutsDialog, WorkspaceMenu, MoveToFolderDialog, JournalPanel,
   ],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -170,7 +170,7 @@ type Column = keyof typeof WIDTH_KEYS;
     <app-import-dialog />
     <app-keyboard-shortcuts-dialog />
     <app-workspace-menu />
-    <app-move-picker />
+    <app-move-to-folder-dialog />
   `,
   styles: `
     .wexly-slide-in { animation: wexly-slide-in 200ms cubic-bezier(0.32, 0.72, 0, 1); }
