@@ -3,7 +3,8 @@ import { describe, expect, it } from 'vitest';
 
 import type { LocalFolder, LocalNote } from '../../data/sync/notes-cache';
 import { buildLocalIndex, localPreview, searchLocalIndex } from './local-search';
-import { parseTerms } from './search-text';
+import { buildSnippet, FIELD_WEIGHTS, parseTerms, type SearchField } from './search-text';
+import type { NoteSearchResult, SearchRequest } from './search-types';
 
 const note = (id: string, over: Partial<LocalNote> = {}): LocalNote => ({
   id,
@@ -30,6 +31,56 @@ const folder = (id: string, name: string, deletedAt: number | null = null): Loca
   updatedAt: 0,
   deletedAt,
 });
+
+/** The search written out step by step over the raw rows, every hit built in full before sorting and paging. */
+function searchByHand(rows: readonly LocalNote[], folders: readonly LocalFolder[], request: SearchRequest) {
+  const terms = parseTerms(request.q);
+  if (!terms.length) return { results: [], total: 0 };
+  const names = new Map(folders.filter((f) => f.deletedAt === null).map((f) => [f.id, f.name]));
+  const hits: NoteSearchResult[] = [];
+  for (const n of rows) {
+    if (n.deletedAt !== null || (n.isTrashed && !request.includeTrashed)) continue;
+    if (request.folderId && n.folderId !== request.folderId) continue;
+    if (request.tag && !(n.tags ?? []).some((t) => t.toLowerCase() === request.tag!.toLowerCase())) continue;
+    const folderName = (n.folderId && names.get(n.folderId)) || null;
+    const raw: Record<SearchField, string> = { title: n.title, content: n.content, tags: (n.tags ?? []).join(', '), folderName: folderName ?? '' };
+    const lower: Record<SearchField, string> = { ...raw, tags: (n.tags ?? []).join(' ') };
+    const fields: SearchField[] = ['title', 'content', 'tags', 'folderName'];
+    if (!terms.every((t) => fields.some((f) => lower[f].toLowerCase().includes(t.value)))) continue;
+    const matched: SearchField[] = [];
+    for (const t of terms) for (const f of fields) if (!matched.includes(f) && lower[f].toLowerCase().includes(t.value)) matched.push(f);
+    const snippets: { field: SearchField; text: string }[] = [];
+    for (const f of ['content', 'title', 'tags', 'folderName'] as const) {
+      const text = matched.includes(f) && snippets.length < 3 ? buildSnippet(raw[f], terms) : '';
+      if (text) snippets.push({ field: f, text });
+    }
+    if (!snippets.length && buildSnippet(n.content, terms)) snippets.push({ field: 'content', text: buildSnippet(n.content, terms) });
+    hits.push({
+      id: n.id,
+      title: n.title,
+      preview: localPreview(n.content),
+      wordCount: n.content.trim() ? n.content.trim().split(/\s+/).length : 0,
+      isPinned: n.isPinned,
+      isTrashed: n.isTrashed,
+      folderId: n.folderId,
+      projectId: null,
+      createdAt: new Date(n.createdAt).toISOString(),
+      updatedAt: new Date(n.updatedAt).toISOString(),
+      lastEditedByUserId: null,
+      lastEditedByName: null,
+      editSource: null,
+      tags: n.tags ?? [],
+      folderName,
+      projectName: null,
+      score: matched.reduce((s, f) => s + FIELD_WEIGHTS[f], 0),
+      matchedFields: matched,
+      snippets,
+    });
+  }
+  hits.sort((a, b) => b.score! - a.score! || Date.parse(b.updatedAt) - Date.parse(a.updatedAt));
+  const offset = request.offset ?? 0;
+  return { results: hits.slice(offset, offset + (request.limit ?? 30)), total: hits.length };
+}
 
 const notes = [
   note('both', { title: 'Garden plan', content: 'the garden needs water', updatedAt: 10 }),
@@ -105,6 +156,38 @@ describe('local search', () => {
         expect(got).toEqual(want);
       }),
       { seed: 20261226, numRuns: 300 },
+    );
+  });
+
+  it('answers every page exactly as a search by hand would: hits, order, scores, fields, excerpts and previews', () => {
+    const word = fc.constantFrom('seed', 'Seed', 'plan', 'see', 'd p', '#', '**', 'x', ' ', '\n');
+    const text = (max: number) => fc.array(word, { maxLength: max }).map((w) => w.join(''));
+    const row = fc.record({
+      title: text(4),
+      content: text(40),
+      tags: fc.option(fc.array(text(2), { maxLength: 3 })),
+      folderId: fc.constantFrom(null, 'f1', 'f2', 'f-gone'),
+      isTrashed: fc.boolean(),
+      deleted: fc.boolean(),
+      // Few distinct times, so that equal scores and equal times both occur.
+      updatedAt: fc.integer({ min: 0, max: 3 }),
+    });
+    const request = fc.record({
+      q: fc.constantFrom('seed', 'see plan', '"d p" seed', 'SEED x', 'pl', 'garden', 'errands seed'),
+      offset: fc.option(fc.integer({ min: 0, max: 6 }), { nil: undefined }),
+      limit: fc.option(fc.integer({ min: 0, max: 5 }), { nil: undefined }),
+      includeTrashed: fc.boolean(),
+      folderId: fc.constantFrom(undefined, 'f1'),
+      tag: fc.constantFrom(undefined, 'seed', 'SEED'),
+    });
+    const folders = [folder('f1', 'Seed errands'), folder('f2', 'Plans'), folder('f-gone', 'Seed old', 9)];
+    fc.assert(
+      fc.property(fc.array(row, { maxLength: 14 }), request, (raw, req) => {
+        const rows = raw.map(({ deleted, ...r }, i) => note(`n${i}`, { ...r, deletedAt: deleted && i % 3 === 0 ? 1 : null }));
+        const got = searchLocalIndex(buildLocalIndex(rows, folders), req);
+        expect({ results: got.results, total: got.total }).toEqual(searchByHand(rows, folders, req));
+      }),
+      { seed: 20261227, numRuns: 400 },
     );
   });
 });

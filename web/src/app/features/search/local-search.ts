@@ -1,5 +1,6 @@
 // Search over the notes this device holds, for when the service cannot answer. The index is built once per change of
-// the caches (lower-cased fields, folder names); each query then only scans it.
+// the caches (lower-cased fields, folder names, a character-pair filter, newest change first); each query then only
+// scans it, ranking hits by bare numbers, and builds the full results (fields, excerpts, preview) for the page asked.
 import type { LocalFolder, LocalNote } from '../../data/sync/notes-cache';
 import {
   buildSnippet,
@@ -9,23 +10,37 @@ import {
   MAX_SNIPPETS,
   parseTerms,
   type SearchField,
+  type SearchTerm,
 } from './search-text';
 import type { NoteSearchResult, SearchRequest, SearchResponse } from './search-types';
 
 const MATCH_ORDER: readonly SearchField[] = ['title', 'content', 'tags', 'folderName'];
 const SNIPPET_ORDER: readonly SearchField[] = ['content', 'title', 'tags', 'folderName'];
 
+// The matched fields of a hit as bits, in the match order.
+const TITLE = 1;
+const CONTENT = 2;
+const TAGS = 4;
+const FOLDER = 8;
+/** The score of each set of matched fields. */
+const SCORES = Array.from({ length: 16 }, (_, bits) => MATCH_ORDER.reduce((s, f, i) => (bits & (1 << i) ? s + FIELD_WEIGHTS[f] : s), 0));
+const TOP_SCORE = Math.max(...SCORES);
+
 interface IndexedNote {
   note: LocalNote;
   folderName: string | null;
-  /** Lower-cased searchable fields; empty fields are left out. */
-  lower: Partial<Record<SearchField, string>>;
-  /** Which two-character pieces occur in the title, content and tags (a 1,024-bit filter, see `pairBits`). */
-  pairs: Uint32Array;
+  /** Lower-cased searchable fields; empty when the note has none. */
+  title: string;
+  content: string;
+  tags: string;
+  folder: string;
 }
 
 export interface LocalSearchIndex {
+  /** Newest change first, so that hits of one score come out in the order they are found. */
   entries: readonly IndexedNote[];
+  /** `PAIR_WORDS` words per entry: which character pairs occur in its title, content and tags (see `addPairs`). */
+  pairs: Uint32Array;
 }
 
 const PAIR_WORDS = 32;
@@ -38,29 +53,44 @@ function addPairs(bits: Uint32Array, text: string): void {
   }
 }
 
-function pairBits(text: string): Uint32Array {
+/** A term's pairs as (word, bits) couples, only the words it has bits in; tested against an entry by `mayContain`. */
+function termProbe(term: string): Int32Array {
   const bits = new Uint32Array(PAIR_WORDS);
-  addPairs(bits, text);
-  return bits;
+  addPairs(bits, term);
+  const probe: number[] = [];
+  for (let w = 0; w < PAIR_WORDS; w++) if (bits[w]) probe.push(w, bits[w] | 0);
+  return Int32Array.from(probe);
 }
 
-function mayContain(pairs: Uint32Array, term: Uint32Array): boolean {
-  for (let i = 0; i < PAIR_WORDS; i++) if (term[i] & ~pairs[i]) return false;
+function mayContain(pairs: Uint32Array, base: number, probe: Int32Array): boolean {
+  for (let i = 0; i < probe.length; i += 2) if (probe[i + 1] & ~pairs[base + probe[i]]) return false;
   return true;
 }
 
-/** The per-note part of the index, kept per note object: an edit of one note re-indexes only that note. */
-const noteParts = new WeakMap<LocalNote, { title?: string; content?: string; tags?: string; pairs: Uint32Array }>();
+interface NoteParts {
+  title: string;
+  content: string;
+  tags: string;
+  pairs: Uint32Array;
+  /** Filled the first time the note is shown as a hit. */
+  preview?: string;
+  wordCount?: number;
+}
 
-function partsOf(note: LocalNote) {
+/** The per-note part of the index, kept per note object: an edit of one note re-indexes only that note. */
+const noteParts = new WeakMap<LocalNote, NoteParts>();
+
+function partsOf(note: LocalNote): NoteParts {
   let parts = noteParts.get(note);
   if (!parts) {
-    const lowerOf = (v: unknown) => (typeof v === 'string' && v ? v.toLowerCase() : undefined);
+    const lowerOf = (v: unknown) => (typeof v === 'string' ? v.toLowerCase() : '');
     const title = lowerOf(note.title);
     const content = lowerOf(note.content);
-    const tags = lowerOf(Array.isArray(note.tags) ? note.tags.join(' ') : null);
+    const tags = Array.isArray(note.tags) ? lowerOf(note.tags.join(' ')) : '';
     const pairs = new Uint32Array(PAIR_WORDS);
-    for (const t of [title, content, tags]) if (t) addPairs(pairs, t);
+    addPairs(pairs, title);
+    addPairs(pairs, content);
+    addPairs(pairs, tags);
     parts = { title, content, tags, pairs };
     noteParts.set(note, parts);
   }
@@ -74,15 +104,14 @@ export function buildLocalIndex(notes: readonly LocalNote[], folders: readonly L
   for (const note of notes) {
     if (!note || typeof note.id !== 'string' || note.deletedAt !== null) continue;
     const folderName = (note.folderId && folderNames.get(note.folderId)) || null;
-    const { title, content, tags, pairs } = partsOf(note);
-    const lower: Partial<Record<SearchField, string>> = {};
-    if (title) lower.title = title;
-    if (content) lower.content = content;
-    if (tags) lower.tags = tags;
-    if (folderName) lower.folderName = folderName.toLowerCase();
-    entries.push({ note, folderName, lower, pairs });
+    const { title, content, tags } = partsOf(note);
+    entries.push({ note, folderName, title, content, tags, folder: folderName ? folderName.toLowerCase() : '' });
   }
-  return { entries };
+  // The caches list newest first already, which the (stable) sort only confirms.
+  entries.sort((a, b) => b.note.updatedAt - a.note.updatedAt);
+  const pairs = new Uint32Array(entries.length * PAIR_WORDS);
+  entries.forEach((e, i) => pairs.set(partsOf(e.note).pairs, i * PAIR_WORDS));
+  return { entries, pairs };
 }
 
 export function localPreview(content: string): string {
@@ -112,6 +141,18 @@ function fieldText(entry: IndexedNote, field: SearchField): string {
   }
 }
 
+const lowerField = (entry: IndexedNote, field: SearchField): string =>
+  field === 'title' ? entry.title : field === 'content' ? entry.content : field === 'tags' ? entry.tags : entry.folder;
+
+/** The fields holding any term, in the order first met (terms in order, each over the fields in match order). */
+function matchedFields(entry: IndexedNote, terms: readonly SearchTerm[]): SearchField[] {
+  const matched: SearchField[] = [];
+  for (const term of terms) {
+    for (const field of MATCH_ORDER) if (!matched.includes(field) && lowerField(entry, field).includes(term.value)) matched.push(field);
+  }
+  return matched;
+}
+
 const iso = (ms: number) => {
   const d = new Date(ms);
   return Number.isFinite(d.getTime()) ? d.toISOString() : new Date(0).toISOString();
@@ -123,40 +164,52 @@ export function searchLocalIndex(index: LocalSearchIndex, request: SearchRequest
   const none: SearchResponse = { results: [], total: 0, totalKnown: true, source: 'local', partial: true };
   if (!terms.length) return none;
   const tag = request.tag ? request.tag.toLowerCase() : null;
-  const termPairs = terms.map((t) => pairBits(t.value));
-  const hits: { entry: IndexedNote; matched: SearchField[]; score: number }[] = [];
-  notes: for (const entry of index.entries) {
+  const values = terms.map((t) => t.value);
+  const probes = values.map(termProbe);
+  // Hits by score: entry positions, each list in scan order (newest first), which is the order within a score.
+  const byScore: number[][] = Array.from({ length: TOP_SCORE + 1 }, () => []);
+  const { entries, pairs } = index;
+  notes: for (let i = 0; i < entries.length; i++) {
+    const entry = entries[i];
     const n = entry.note;
     if (n.isTrashed && !request.includeTrashed) continue;
     if (request.folderId && n.folderId !== request.folderId) continue;
     if (tag && !(Array.isArray(n.tags) && n.tags.some((t) => typeof t === 'string' && t.toLowerCase() === tag))) continue;
     // Cheap test first: a term whose character pairs are not all in the note, nor in its folder's name, cannot match.
-    for (let i = 0; i < terms.length; i++) {
-      if (!mayContain(entry.pairs, termPairs[i]) && !entry.lower.folderName?.includes(terms[i].value)) continue notes;
+    const base = i * PAIR_WORDS;
+    for (let t = 0; t < values.length; t++) {
+      if (!mayContain(pairs, base, probes[t]) && !entry.folder.includes(values[t])) continue notes;
     }
-    const matched: SearchField[] = [];
-    for (const term of terms) {
+    // A field that already holds a term is searched again only while the current term is not yet found.
+    let fields = 0;
+    for (let t = 0; t < values.length; t++) {
+      const v = values[t];
       let found = false;
-      for (const field of MATCH_ORDER) {
-        const text = entry.lower[field];
-        if (text !== undefined && text.includes(term.value)) {
-          found = true;
-          if (!matched.includes(field)) matched.push(field);
-        }
-      }
+      if ((!(fields & TITLE) || !found) && entry.title.includes(v)) (fields |= TITLE), (found = true);
+      if ((!(fields & CONTENT) || !found) && entry.content.includes(v)) (fields |= CONTENT), (found = true);
+      if ((!(fields & TAGS) || !found) && entry.tags.includes(v)) (fields |= TAGS), (found = true);
+      if ((!(fields & FOLDER) || !found) && entry.folder.includes(v)) (fields |= FOLDER), (found = true);
       if (!found) continue notes;
     }
-    hits.push({ entry, matched, score: matched.reduce((s, f) => s + FIELD_WEIGHTS[f], 0) });
+    byScore[SCORES[fields]].push(i);
   }
-  hits.sort((a, b) => b.score - a.score || b.entry.note.updatedAt - a.entry.note.updatedAt);
   const offset = Math.max(0, request.offset ?? 0);
   const limit = Math.max(0, request.limit ?? DEFAULT_PAGE_SIZE);
-  const results = hits.slice(offset, offset + limit).map(({ entry, matched, score }) => toResult(entry, matched, score, terms));
-  return { results, total: hits.length, totalKnown: true, source: 'local', partial: true };
+  const results: NoteSearchResult[] = [];
+  let total = 0;
+  for (let score = TOP_SCORE; score >= 0; score--) {
+    const hits = byScore[score];
+    for (let k = Math.max(0, offset - total); k < hits.length && results.length < limit; k++) {
+      results.push(toResult(entries[hits[k]], score, terms));
+    }
+    total += hits.length;
+  }
+  return { results, total, totalKnown: true, source: 'local', partial: true };
 }
 
-function toResult(entry: IndexedNote, matched: SearchField[], score: number, terms: ReturnType<typeof parseTerms>): NoteSearchResult {
+function toResult(entry: IndexedNote, score: number, terms: readonly SearchTerm[]): NoteSearchResult {
   const n = entry.note;
+  const matched = matchedFields(entry, terms);
   const snippets: NoteSearchResult['snippets'] = [];
   for (const field of SNIPPET_ORDER) {
     if (snippets.length >= MAX_SNIPPETS) break;
@@ -168,11 +221,14 @@ function toResult(entry: IndexedNote, matched: SearchField[], score: number, ter
     const text = buildSnippet(n.content ?? '', terms);
     if (text) snippets.push({ field: 'content', text });
   }
+  const parts = partsOf(n);
+  parts.preview ??= localPreview(n.content ?? '');
+  parts.wordCount ??= wordCount(n.content ?? '');
   return {
     id: n.id,
     title: n.title ?? '',
-    preview: localPreview(n.content ?? ''),
-    wordCount: wordCount(n.content ?? ''),
+    preview: parts.preview,
+    wordCount: parts.wordCount,
     isPinned: !!n.isPinned,
     isTrashed: !!n.isTrashed,
     folderId: n.folderId,
