@@ -46,6 +46,36 @@ describe('note export and engagement', () => {
     );
   });
 
+  it('carries the reader\'s own engagement on the whole note: each fetch is an opening, reports add the time', async () => {
+    const get = async () => (await call(tb().origin, 'GET', `/api/notes/${ADA_NOTE}`, { token })).body;
+    const before = (await call(tb().origin, 'GET', '/api/notes', { token })).body.find((n: { id: string }) => n.id === ADA_NOTE);
+    assert.ok(before && !('engagement' in before), 'list rows carry no engagement');
+
+    const first = await get();
+    assert.equal(first.engagement.openCount, 1);
+    assert.equal(first.engagement.totalActiveTimeMs, 0);
+    assert.equal(first.engagement.firstOpenedAt, first.engagement.lastOpenedAt);
+    await call(tb().origin, 'PATCH', `/api/notes/${ADA_NOTE}/engagement`, { token, body: { activeTimeDeltaMs: 4000, scrollDepth: 0.5 } });
+    await call(tb().origin, 'PATCH', `/api/notes/${ADA_NOTE}/engagement`, { token, body: { activeTimeDeltaMs: 2500, scrollDepth: 1, readState: 'read' } });
+    const second = await get();
+    const { firstOpenedAt, lastOpenedAt, ...rest } = second.engagement;
+    assert.deepEqual(rest, { totalActiveTimeMs: 6500, openCount: 2, readState: 'read' });
+    assert.equal(firstOpenedAt, first.engagement.firstOpenedAt);
+    assert.ok(Date.parse(lastOpenedAt) >= Date.parse(first.engagement.lastOpenedAt));
+
+    // Answers of changes carry the same record; another account's reading is its own.
+    const pinned = (await call(tb().origin, 'PUT', `/api/notes/${ADA_NOTE}/pin`, { token })).body;
+    assert.equal(pinned.engagement.openCount, 2);
+    const grace = (await tb().signIn('grace@wexly.test')).access_token;
+    assert.equal((await call(tb().origin, 'GET', `/api/notes/${GRACE_NOTE}`, { token: grace })).body.engagement.openCount, 1);
+
+    // A report for a note opened from the app's own copy, never fetched, is its opening.
+    await call(tb().origin, 'DELETE', '/__testbed/engagement');
+    await call(tb().origin, 'PATCH', `/api/notes/${ADA_NOTE}/engagement`, { token, body: { activeTimeDeltaMs: 3000, scrollDepth: 0 } });
+    const pin = (await call(tb().origin, 'PUT', `/api/notes/${ADA_NOTE}/pin`, { token })).body;
+    assert.deepEqual([pin.engagement.openCount, pin.engagement.totalActiveTimeMs], [1, 3000]);
+  });
+
   it('refuses malformed reports and other accounts\' notes', async () => {
     const cases: [unknown, number][] = [
       [{ activeTimeDeltaMs: 1.5, scrollDepth: 0 }, 400],

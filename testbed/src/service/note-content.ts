@@ -2,7 +2,8 @@
 import { authenticate } from '../auth.ts';
 import type { Context } from '../context.ts';
 import { HttpError, reply, type Router } from '../http.ts';
-import { changeNote, editorOf, ownNote, type NoteRow } from './records.ts';
+import { addActiveTime, forgetReadings } from './reading.ts';
+import { changeNote, editorOf, ownNote } from './records.ts';
 
 export interface EngagementEntry {
   noteId: string;
@@ -13,42 +14,12 @@ export interface EngagementEntry {
   at: string;
 }
 
-interface Totals {
-  firstOpenedAt: number;
-  lastOpenedAt: number;
-  totalActiveTimeMs: number;
-  openCount: number;
-}
-
 const reports = new WeakMap<Context, EngagementEntry[]>();
-const totals = new WeakMap<Context, Map<string, Totals>>();
-
-/** Reports are kept per copy of a note: a reset seeds the notes again with the same ids and a new creation time. */
-const totalsKey = (n: NoteRow) => `${n.id}@${n.created_at}`;
 
 function reportLog(tb: Context): EngagementEntry[] {
   let log = reports.get(tb);
   if (!log) reports.set(tb, (log = []));
   return log;
-}
-
-function totalsOf(tb: Context): Map<string, Totals> {
-  let map = totals.get(tb);
-  if (!map) totals.set(tb, (map = new Map()));
-  return map;
-}
-
-/** What the engagement reports add up to for a note, in the shape of `Note.engagement`. */
-export function engagementOf(tb: Context, n: NoteRow) {
-  const t = totalsOf(tb).get(totalsKey(n));
-  if (!t) return null;
-  return {
-    firstOpenedAt: tb.iso(t.firstOpenedAt),
-    lastOpenedAt: tb.iso(t.lastOpenedAt),
-    totalActiveTimeMs: t.totalActiveTimeMs,
-    openCount: t.openCount,
-    readState: n.read_state,
-  };
 }
 
 function pdfText(s: string): string {
@@ -106,11 +77,7 @@ export function noteContentRoutes(tb: Context, r: Router): void {
       throw new HttpError(400, 'invalid_request', 'readState can only be "read"');
     }
     const now = tb.now();
-    const key = totalsKey(n);
-    const t = totalsOf(tb).get(key) ?? { firstOpenedAt: now, lastOpenedAt: now, totalActiveTimeMs: 0, openCount: 1 };
-    t.lastOpenedAt = now;
-    t.totalActiveTimeMs += delta as number;
-    totalsOf(tb).set(key, t);
+    addActiveTime(tb, caller.user.id, n, delta as number);
     const readState = b.readState === 'read' ? 'read' : null;
     reportLog(tb).push({
       noteId: n.id, userId: caller.user.id, activeTimeDeltaMs: delta as number, scrollDepth: depth,
@@ -129,7 +96,7 @@ export function noteContentRoutes(tb: Context, r: Router): void {
   });
   r.delete('/__testbed/engagement', () => {
     reportLog(tb).length = 0;
-    totalsOf(tb).clear();
+    forgetReadings(tb);
     return { success: true };
   });
 }

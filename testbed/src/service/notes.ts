@@ -6,6 +6,7 @@ import {
   changeNote, editorOf, insertNote, noteRecord, noteSummary, ownFolder, ownNote, ownProject,
   type NoteChange, type NoteRow,
 } from './records.ts';
+import { noteOpened } from './reading.ts';
 import { searchNotes } from './search.ts';
 
 export const READ_STATES = ['unread', 'skimmed', 'read'] as const;
@@ -75,7 +76,12 @@ export function noteRoutes(tb: Context, r: Router): void {
 
   r.get('/api/notes/search', (c) => searchNotes(tb, me(c), c));
 
-  r.get('/api/notes/:id', (c) => noteRecord(tb, ownNote(tb, me(c), c.params.id)));
+  r.get('/api/notes/:id', (c) => {
+    const caller = me(c);
+    const n = ownNote(tb, caller, c.params.id);
+    noteOpened(tb, caller.user.id, n);
+    return noteRecord(tb, n);
+  });
 
   r.put('/api/notes/:id', async (c) => {
     const caller = me(c);

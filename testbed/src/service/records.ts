@@ -4,6 +4,7 @@ import type { Caller } from '../auth.ts';
 import type { Context } from '../context.ts';
 import { nextSeq } from '../db.ts';
 import { HttpError } from '../http.ts';
+import { engagementOf } from './reading.ts';
 
 export interface NoteRow {
   id: string;
@@ -94,7 +95,8 @@ export function noteRecord(tb: Context, n: NoteRow) {
     curationStatus: n.curation_status,
     docType: n.doc_type,
     sourceRefs: [],
-    engagement: null,
+    // Only a note's owner reads it whole here, so the owner's reading is the one it carries.
+    engagement: engagementOf(tb, n.user_id, n),
   };
 }
 
