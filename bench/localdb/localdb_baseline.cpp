@@ -90,14 +90,13 @@ std::size_t plain_select(sqlite3* db, const std::string& sql, const json& params
 }
 
 std::shared_ptr<framework::SqlPool> open_pool(const fs::path& file, const json& schema) {
-    std::string error;
-    auto pool = framework::SqlPool::open(file, error);
-    if (!pool) fail(error);
-    auto conn = pool->acquire(error);
-    if (!conn) fail(error);
+    auto pool = framework::SqlPool::open(file);
+    if (!pool) fail(pool.error());
+    auto conn = (*pool)->acquire();
+    if (!conn) fail(conn.error());
     for (const auto& sql : schema)
-        if (auto failure = conn.exec(sql.get_ref<const std::string&>().c_str())) fail(*failure);
-    return pool;
+        if (auto failure = conn->exec(sql.get_ref<const std::string&>().c_str())) fail(*failure);
+    return *pool;
 }
 
 }  // namespace
@@ -116,17 +115,17 @@ int main(int argc, char** argv) {
 
     json answer = {{"transaction", {{"command", json::array()}, {"plain", json::array()}}},
                    {"select", {{"command", json::array()}, {"plain", json::array()}}}};
-    std::string error;
     for (const auto& round : workload.at("rounds")) {
         const json args = {{"db", "sqlite:bench.db"}, {"statements", round}};
         answer["transaction"]["command"].push_back(time_ms([&] {
-            auto statements = shell::read_sql_statements(args, "execute_sql_transaction", error);
-            if (!statements) fail(error);
+            auto statements = shell::read_sql_statements(args, "execute_sql_transaction");
+            if (!statements) fail(statements.error());
             auto r = shell::run_sql_transaction(*command_pool, *statements);
             if (r.is_err()) fail(r.error());
         }));
-        auto conn = plain_pool->acquire(error);
-        answer["transaction"]["plain"].push_back(time_ms([&] { plain_transaction(conn.handle(), round); }));
+        auto conn = plain_pool->acquire();
+        if (!conn) fail(conn.error());
+        answer["transaction"]["plain"].push_back(time_ms([&] { plain_transaction(conn->handle(), round); }));
     }
 
     const auto& select = workload.at("select");
@@ -134,15 +133,17 @@ int main(int argc, char** argv) {
     const json params = select.value("params", json::array());
     std::size_t command_rows = 0, plain_rows = 0;
     for (int run = 0; run < workload.value("selectRuns", 7); ++run) {
-        auto conn = command_pool->acquire(error);
+        auto conn = command_pool->acquire();
+        if (!conn) fail(conn.error());
         answer["select"]["command"].push_back(time_ms([&] {
             json rows = json::array();
             framework::SqlRunResult result;
-            if (auto failure = framework::run_sql(conn.handle(), sql, params, result, &rows)) fail(*failure);
+            if (auto failure = framework::run_sql(conn->handle(), sql, params, result, &rows)) fail(*failure);
             command_rows = rows.size();
         }));
-        auto plain = plain_pool->acquire(error);
-        answer["select"]["plain"].push_back(time_ms([&] { plain_rows = plain_select(plain.handle(), sql, params); }));
+        auto plain = plain_pool->acquire();
+        if (!plain) fail(plain.error());
+        answer["select"]["plain"].push_back(time_ms([&] { plain_rows = plain_select(plain->handle(), sql, params); }));
     }
     if (command_rows != plain_rows) fail("the two roads selected different row counts");
     answer["select"]["rows"] = command_rows;

@@ -67,12 +67,12 @@ void plain_loop(sqlite3* db, const std::string& sql, const json& rows) {
 int main() {
     char pattern[] = "/tmp/wexly-bench-XXXXXX";
     fs::path dir = mkdtemp(pattern);
-    std::string error;
-    auto pool = framework::SqlPool::open(dir / "bench.db", error);
-    if (!pool) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    auto opened = framework::SqlPool::open(dir / "bench.db");
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
         return 1;
     }
+    auto pool = std::move(*opened);
     const std::string note_columns =
         "id TEXT PRIMARY KEY, user_id TEXT NOT NULL, folder_id TEXT, title TEXT NOT NULL, content TEXT NOT NULL, "
         "is_pinned INTEGER NOT NULL DEFAULT 0, is_trashed INTEGER NOT NULL DEFAULT 0, tags TEXT, version_hash TEXT, "
@@ -99,8 +99,8 @@ int main() {
     constexpr int kRounds = 7;
     for (const auto& w : workloads) {
         {
-            auto conn = pool->acquire(error);
-            conn.exec(w.setup.c_str());
+            auto conn = pool->acquire();
+            if (conn) conn->exec(w.setup.c_str());
         }
         json rows = json::array();
         json args = {{"db", "sqlite:bench.db"}, {"statements", json::array()}};
@@ -111,13 +111,12 @@ int main() {
         std::vector<double> command, plain;
         for (int round = 0; round < kRounds; ++round) {
             command.push_back(time_ms([&] {
-                std::string e;
-                auto statements = shell::read_sql_statements(args, "execute_sql_transaction", e);
+                auto statements = shell::read_sql_statements(args, "execute_sql_transaction");
                 auto r = shell::run_sql_transaction(*pool, *statements);
                 if (r.is_err()) std::fprintf(stderr, "command: %s\n", r.error().c_str());
             }));
-            auto conn = pool->acquire(error);
-            plain.push_back(time_ms([&] { plain_loop(conn.handle(), w.sql, rows); }));
+            auto conn = pool->acquire();
+            plain.push_back(time_ms([&] { plain_loop(conn->handle(), w.sql, rows); }));
         }
         double c = median_ms(command), p = median_ms(plain);
         std::printf("sql transaction, %s: command %.2f ms, plain loop %.2f ms, ratio %.3f (target <= 1.25)\n", w.name,

@@ -62,9 +62,9 @@ TEST(Capability, GrantsExactlyTheFrontEndsCommands) {
         {"error-reporting", "envelope", false}, {"app", "app_hide", false},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(!cap.check(k.service, k.command, "main", true).has_value(), k.allowed) << k.service << "|" << k.command;
-    EXPECT_TRUE(cap.check("sql", "load", "second", true).has_value());
-    EXPECT_TRUE(cap.check("sql", "load", "main", false).has_value());
+        EXPECT_EQ(cap.check(k.service, k.command, "main", true).ok(), k.allowed) << k.service << "|" << k.command;
+    EXPECT_FALSE(cap.check("sql", "load", "second", true).ok());
+    EXPECT_FALSE(cap.check("sql", "load", "main", false).ok());
 }
 
 TEST(Context, SemanticVersions) {

@@ -28,9 +28,9 @@ TEST(Capability, AllowsOnlyListedCommandsFromLocalPagesOfListedWindows) {
     };
     Capability c = sample();
     for (const auto& k : cases) {
-        auto refusal = c.check(k.service, k.command, k.window, k.local);
-        EXPECT_EQ(!refusal.has_value(), k.allowed) << k.service << "|" << k.command << " on " << k.window;
-        if (refusal) EXPECT_NE(refusal->find(std::string(k.service) + "|" + k.command), std::string::npos);
+        auto st = c.check(k.service, k.command, k.window, k.local);
+        EXPECT_EQ(st.ok(), k.allowed) << k.service << "|" << k.command << " on " << k.window;
+        if (!st.ok()) EXPECT_NE(st.error.find(std::string(k.service) + "|" + k.command), std::string::npos);
     }
 }
 

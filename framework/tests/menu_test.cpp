@@ -40,9 +40,8 @@ TEST(Accelerator, ParsesTheFrameworkSyntax) {
         {"Ctrl+pageup", true, false, false, false, "PageUp"},
     };
     for (const auto& c : valid) {
-        std::string error;
-        auto acc = parse_accelerator(c.text, error);
-        ASSERT_TRUE(acc) << c.text << ": " << error;
+        auto acc = parse_accelerator(c.text);
+        ASSERT_TRUE(acc) << c.text << ": " << acc.error();
         EXPECT_EQ((std::tuple{acc->control, acc->shift, acc->alt, acc->super, acc->key}),
                   (std::tuple{c.control, c.shift, c.alt, c.super, std::string(c.key)}))
             << c.text;
@@ -57,9 +56,9 @@ TEST(Accelerator, ParsesTheFrameworkSyntax) {
         {"F25", "invalid accelerator \"F25\": unknown key \"F25\""},
     };
     for (const auto& r : refused) {
-        std::string error;
-        EXPECT_FALSE(parse_accelerator(r.text, error)) << r.text;
-        EXPECT_EQ(error, r.error);
+        auto acc = parse_accelerator(r.text);
+        EXPECT_FALSE(acc) << r.text;
+        EXPECT_EQ(acc.error(), r.error);
     }
 }
 

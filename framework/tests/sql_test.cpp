@@ -174,23 +174,23 @@ TEST(SqlService, RefusesStatementsThatReachOtherFilesOrLoadCode) {
 TEST(SqlPool, HandsEachConnectionToOneCallerAndRollsBackWhatIsLeftOpen) {
     TempHome home;
     fs::create_directories(home.root / "config");
-    std::string error;
     SqlPool::Options options;
     options.max_connections = 2;
     options.acquire_timeout = std::chrono::milliseconds(200);
-    auto pool = SqlPool::open(home.root / "config" / "p.db", options, error);
-    ASSERT_TRUE(pool) << error;
+    auto pool = SqlPool::open(home.root / "config" / "p.db", options);
+    ASSERT_TRUE(pool) << pool.error();
     {
-        SqlConnection a = pool->acquire(error), b = pool->acquire(error);
+        auto a = (*pool)->acquire(), b = (*pool)->acquire();
         ASSERT_TRUE(a && b);
-        EXPECT_NE(a.handle(), b.handle());
-        EXPECT_FALSE(pool->acquire(error)) << "both connections are lent out";
-        EXPECT_EQ(error, "timed out waiting for a database connection");
-        ASSERT_EQ(a.exec("CREATE TABLE t (x); BEGIN; INSERT INTO t VALUES (1)"), std::nullopt);
+        EXPECT_NE(a->handle(), b->handle());
+        auto third = (*pool)->acquire();
+        EXPECT_FALSE(third) << "both connections are lent out";
+        EXPECT_EQ(third.error(), "timed out waiting for a database connection");
+        ASSERT_EQ(a->exec("CREATE TABLE t (x); BEGIN; INSERT INTO t VALUES (1)"), std::nullopt);
     }
-    SqlConnection c = pool->acquire(error);
+    auto c = (*pool)->acquire();
     ASSERT_TRUE(c);
-    EXPECT_EQ(one(c.handle(), "SELECT count(*) FROM t"), 0) << "the abandoned transaction was rolled back";
+    EXPECT_EQ(one(c->handle(), "SELECT count(*) FROM t"), 0) << "the abandoned transaction was rolled back";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Which framework and service commands the page may call, from which windows and pages, and which
 // paths the file-system commands may reach.
 
+#include "framework/result.hpp"
+
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -28,9 +30,9 @@ struct Capability {
     std::map<std::string, std::vector<ScopeEntry>> fs_command_scope;  // command → extra entries
 
     std::size_t command_count() const;
-    // Null when allowed, else the refusal text.
-    std::optional<std::string> check(std::string_view service, std::string_view command,
-                                     std::string_view window_label, bool local_page) const;
+    // Success when allowed, else the refusal text.
+    Status check(std::string_view service, std::string_view command, std::string_view window_label,
+                 bool local_page) const;
 };
 
 // Paths the save dialog returned in this process. A write beyond the application directories is

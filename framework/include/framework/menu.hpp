@@ -4,6 +4,7 @@
 // activated custom item (of the application menu or of a tray menu) reaches every application-wide
 // menu-event handler on the main thread. Predefined items act on their own and send no event.
 
+#include "framework/expected.hpp"
 #include "framework/result.hpp"
 
 #include <cstdint>
@@ -27,8 +28,8 @@ struct Accelerator {
     std::string key;
 };
 
-// Parses `text`; on failure returns nothing and sets `error` to a text naming the accelerator.
-std::optional<Accelerator> parse_accelerator(const std::string& text, std::string& error);
+// Parses `text`, or gives an error text naming the accelerator.
+Expected<Accelerator> parse_accelerator(const std::string& text);
 
 enum class PredefinedItem {
     About, Services, Hide, HideOthers, ShowAll, Quit, CloseWindow,

@@ -272,8 +272,8 @@ void App::invoke(Invocation inv, bool local_page) {
     }
     std::string service = inv.command.substr(0, bar);
     std::string command = inv.command.substr(bar + 1);
-    if (auto refusal = config_.capability.check(service, command, inv.window_label, local_page)) {
-        inv.respond(Result::err(*refusal));
+    if (auto st = config_.capability.check(service, command, inv.window_label, local_page); !st.ok()) {
+        inv.respond(Result::err(st.error));
         return;
     }
     auto sit = commands_.find(service);

@@ -8,54 +8,44 @@ std::string argument_error(const std::string& command, const std::string& key, c
 
 namespace {
 
-const json* find_key(const json& args, const std::string& key, const std::string& command, std::string& error) {
-    if (!args.is_object() || !args.contains(key)) {
-        error = argument_error(command, key, "command " + command + " missing required key " + key);
-        return nullptr;
-    }
-    return &args.at(key);
+// The value under `key` when it has the type `is_type` accepts; `type_name` goes into the error text.
+Expected<const json*> typed_value(const json& args, const std::string& key, const std::string& command,
+                                  bool (json::*is_type)() const noexcept, const char* type_name) {
+    if (!args.is_object() || !args.contains(key))
+        return fail(argument_error(command, key, "command " + command + " missing required key " + key));
+    const json& v = args.at(key);
+    if (!(v.*is_type)())
+        return fail(argument_error(command, key,
+                                   "invalid type: " + std::string(v.type_name()) + ", expected " + type_name));
+    return &v;
 }
 
 }  // namespace
 
-std::optional<std::string> arg_string(const json& args, const std::string& key, const std::string& command,
-                                      std::string& error) {
-    const json* v = find_key(args, key, command, error);
-    if (!v) return std::nullopt;
-    if (!v->is_string()) {
-        error = argument_error(command, key, "invalid type: " + std::string(v->type_name()) + ", expected a string");
-        return std::nullopt;
-    }
-    return v->get<std::string>();
+Expected<std::string> arg_string(const json& args, const std::string& key, const std::string& command) {
+    auto v = typed_value(args, key, command, &json::is_string, "a string");
+    if (!v) return fail(v.error());
+    return (*v)->get<std::string>();
 }
 
-std::optional<bool> arg_bool(const json& args, const std::string& key, const std::string& command,
-                             std::string& error) {
-    const json* v = find_key(args, key, command, error);
-    if (!v) return std::nullopt;
-    if (!v->is_boolean()) {
-        error = argument_error(command, key, "invalid type: " + std::string(v->type_name()) + ", expected a boolean");
-        return std::nullopt;
-    }
-    return v->get<bool>();
+Expected<bool> arg_bool(const json& args, const std::string& key, const std::string& command) {
+    auto v = typed_value(args, key, command, &json::is_boolean, "a boolean");
+    if (!v) return fail(v.error());
+    return (*v)->get<bool>();
 }
 
-std::optional<json> arg_array(const json& args, const std::string& key, const std::string& command,
-                              std::string& error) {
-    const json* v = find_key(args, key, command, error);
-    if (!v) return std::nullopt;
-    if (!v->is_array()) {
-        error = argument_error(command, key, "invalid type: " + std::string(v->type_name()) + ", expected a sequence");
-        return std::nullopt;
-    }
-    return *v;
+Expected<json> arg_array(const json& args, const std::string& key, const std::string& command) {
+    auto v = typed_value(args, key, command, &json::is_array, "a sequence");
+    if (!v) return fail(v.error());
+    return **v;
 }
 
-std::optional<std::string> arg_optional_string(const json& args, const std::string& key, const std::string& command,
-                                               std::string& error, bool& present) {
-    present = args.is_object() && args.contains(key) && !args.at(key).is_null();
-    if (!present) return std::nullopt;
-    return arg_string(args, key, command, error);
+Expected<std::optional<std::string>> arg_optional_string(const json& args, const std::string& key,
+                                                         const std::string& command) {
+    if (!args.is_object() || !args.contains(key) || args.at(key).is_null()) return std::optional<std::string>{};
+    auto v = arg_string(args, key, command);
+    if (!v) return fail(v.error());
+    return std::optional<std::string>{std::move(*v)};
 }
 
 }  // namespace framework

@@ -13,8 +13,9 @@ void BinaryCalls::handle(App& app, const std::string& label, const std::string& 
         return;
     }
     if (auto bar = command.find('|'); bar != std::string::npos) {
-        if (auto refusal = app.config().capability.check(command.substr(0, bar), command.substr(bar + 1), label, true)) {
-            respond(fail(*refusal));
+        if (auto st = app.config().capability.check(command.substr(0, bar), command.substr(bar + 1), label, true);
+            !st.ok()) {
+            respond(fail(st.error));
             return;
         }
     }

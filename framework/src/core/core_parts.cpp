@@ -22,29 +22,27 @@ private:
 };
 
 // The window a window command addresses: the `label` argument, else the calling window.
-std::shared_ptr<Window> target_window(App& app, const Invocation& inv, std::string& error) {
+Expected<std::shared_ptr<Window>> target_window(App& app, const Invocation& inv) {
     std::string label = inv.window_label;
     if (inv.args.contains("label") && inv.args["label"].is_string()) label = inv.args["label"].get<std::string>();
     auto window = app.get_window(label);
-    if (!window) error = "window not found";
+    if (!window) return fail("window not found");
     return window;
 }
 
 ServiceCommand window_getter(std::function<json(Window&)> get) {
     return sync_command(CommandKind::AtOnce, [get](App& app, const Invocation& inv) {
-        std::string error;
-        auto w = target_window(app, inv, error);
-        if (!w) return Result::err(error);
-        return Result::ok(get(*w));
+        auto w = target_window(app, inv);
+        if (!w) return Result::err(w.error());
+        return Result::ok(get(**w));
     });
 }
 
 ServiceCommand window_action(std::function<Status(Window&, const Invocation&)> act) {
     return sync_command(CommandKind::AtOnce, [act](App& app, const Invocation& inv) {
-        std::string error;
-        auto w = target_window(app, inv, error);
-        if (!w) return Result::err(error);
-        Status st = act(*w, inv);
+        auto w = target_window(app, inv);
+        if (!w) return Result::err(w.error());
+        Status st = act(**w, inv);
         return st.ok() ? Result::ok() : Result::err(st.error);
     });
 }
@@ -93,9 +91,8 @@ std::unique_ptr<Service> window_part() {
     c["start_dragging"] = window_action([](Window& w, const Invocation&) { return w.start_dragging(); });
     c["internal_toggle_maximize"] = window_action([](Window& w, const Invocation&) { return w.toggle_maximize(); });
     c["set_title"] = window_action([](Window& w, const Invocation& inv) {
-        std::string error;
-        auto title = arg_string(inv.args, "value", "set_title", error);
-        return title ? w.set_title(*title) : Status::failure(error);
+        auto title = arg_string(inv.args, "value", "set_title");
+        return title ? w.set_title(*title) : Status::failure(title.error());
     });
     return std::make_unique<NamedPart>("window", std::move(c));
 }
@@ -103,9 +100,8 @@ std::unique_ptr<Service> window_part() {
 std::unique_ptr<Service> event_part() {
     std::map<std::string, ServiceCommand> c;
     c["listen"] = sync_command(CommandKind::AtOnce, [](App& app, const Invocation& inv) {
-        std::string error;
-        auto event = arg_string(inv.args, "event", "listen", error);
-        if (!event) return Result::err(error);
+        auto event = arg_string(inv.args, "event", "listen");
+        if (!event) return Result::err(event.error());
         auto window = app.get_window(inv.window_label);
         if (!window) return Result::err("window not found");
         return Result::ok(window->add_page_listener(*event));
@@ -118,9 +114,8 @@ std::unique_ptr<Service> event_part() {
         return Result::ok();
     });
     auto emit = [](App& app, const Invocation& inv) {
-        std::string error;
-        auto event = arg_string(inv.args, "event", inv.command, error);
-        if (!event) return Result::err(error);
+        auto event = arg_string(inv.args, "event", inv.command);
+        if (!event) return Result::err(event.error());
         Status st = app.emit(*event, inv.args.value("payload", json(nullptr)));
         return st.ok() ? Result::ok() : Result::err(st.error);
     };
@@ -147,9 +142,8 @@ std::unique_ptr<Service> app_part() {
 
 ServiceCommand path_op(std::function<Result(const fs::path&)> op) {
     return sync_command(CommandKind::AtOnce, [op](App&, const Invocation& inv) {
-        std::string error;
-        auto p = arg_string(inv.args, "path", inv.command, error);
-        if (!p) return Result::err(error);
+        auto p = arg_string(inv.args, "path", inv.command);
+        if (!p) return Result::err(p.error());
         return op(fs::path(*p));
     });
 }
@@ -178,9 +172,8 @@ std::unique_ptr<Service> path_part() {
     c["join"] = sync_command(CommandKind::AtOnce, join);
     c["resolve"] = sync_command(CommandKind::AtOnce, join);
     c["resolve_directory"] = sync_command(CommandKind::AtOnce, [](App& app, const Invocation& inv) {
-        std::string error;
-        auto dir = arg_string(inv.args, "directory", "resolve_directory", error);
-        if (!dir) return Result::err(error);
+        auto dir = arg_string(inv.args, "directory", "resolve_directory");
+        if (!dir) return Result::err(dir.error());
         const AppDirs& d = app.dirs();
         static const std::map<std::string, fs::path AppDirs::*> names = {
             {"AppConfig", &AppDirs::config}, {"AppData", &AppDirs::data}, {"AppLocalData", &AppDirs::local_data},

@@ -43,12 +43,9 @@ const std::set<std::string>& named_keys() {
 
 }  // namespace
 
-std::optional<Accelerator> parse_accelerator(const std::string& text, std::string& error) {
-    auto fail = [&](const std::string& why) -> std::optional<Accelerator> {
-        error = "invalid accelerator \"" + text + "\": " + why;
-        return std::nullopt;
-    };
-    if (text.empty()) return fail("empty");
+Expected<Accelerator> parse_accelerator(const std::string& text) {
+    auto refuse = [&](const std::string& why) { return fail("invalid accelerator \"" + text + "\": " + why); };
+    if (text.empty()) return refuse("empty");
     auto parts = split_plus(text);
     Accelerator acc;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -57,13 +54,13 @@ std::optional<Accelerator> parse_accelerator(const std::string& text, std::strin
         else if (m == "shift") acc.shift = true;
         else if (m == "alt" || m == "option") acc.alt = true;
         else if (m == "cmd" || m == "command" || m == "super" || m == "meta") acc.super = true;
-        else return fail("unknown modifier \"" + parts[i] + "\"");
+        else return refuse("unknown modifier \"" + parts[i] + "\"");
     }
     const std::string& key = parts.back();
-    if (key.empty()) return fail("no key");
+    if (key.empty()) return refuse("no key");
     if (key.size() == 1) {
         unsigned char c = static_cast<unsigned char>(key[0]);
-        if (!std::isgraph(c)) return fail("unknown key \"" + key + "\"");
+        if (!std::isgraph(c)) return refuse("unknown key \"" + key + "\"");
         acc.key = std::string(1, static_cast<char>(std::toupper(c)));
         return acc;
     }
@@ -72,7 +69,7 @@ std::optional<Accelerator> parse_accelerator(const std::string& text, std::strin
             acc.key = name;
             return acc;
         }
-    return fail("unknown key \"" + key + "\"");
+    return refuse("unknown key \"" + key + "\"");
 }
 
 const char* predefined_name(PredefinedItem item) {
@@ -193,8 +190,7 @@ Status validate_items(const std::vector<MenuItem>& items) {
             break;
         }
         if (item.accelerator) {
-            std::string error;
-            if (!parse_accelerator(*item.accelerator, error)) return Status::failure(error);
+            if (auto acc = parse_accelerator(*item.accelerator); !acc) return Status::failure(acc.error());
         }
     }
     return Status::success();

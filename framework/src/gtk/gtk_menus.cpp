@@ -143,9 +143,9 @@ void fill_menu(App& app, GtkMenuShell* shell, const std::vector<MenuItem>& items
             break;
         }
         gtk_widget_set_sensitive(widget, item.enabled);
-        std::string error;
-        auto acc = item.accelerator ? parse_accelerator(*item.accelerator, error) : std::nullopt;
-        auto key = acc ? gtk_accelerator(*acc) : std::nullopt;
+        std::optional<std::pair<guint, GdkModifierType>> key;
+        if (item.accelerator)
+            if (auto acc = parse_accelerator(*item.accelerator)) key = gtk_accelerator(*acc);
         if (accel && key) gtk_widget_add_accelerator(widget, "activate", accel, key->first, key->second, GTK_ACCEL_VISIBLE);
         gtk_menu_shell_append(shell, widget);
     }
@@ -160,8 +160,7 @@ Status GtkMenus::set_application_menu(App& app, const Menu& menu) {
         pending.pop_back();
         for (const auto& child : item->items) pending.push_back(&child);
         if (!item->accelerator) continue;
-        std::string error;
-        auto acc = parse_accelerator(*item->accelerator, error);
+        auto acc = parse_accelerator(*item->accelerator);
         if (!acc || !gtk_accelerator(*acc))
             return Status::failure("accelerator \"" + *item->accelerator + "\" has no key on this platform");
     }

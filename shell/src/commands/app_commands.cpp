@@ -31,9 +31,8 @@ Result hide_window(App& app, const json&) {
 Result get_app_version(App&, const json&) { return Result::ok(bundle::kVersion); }
 
 Result open_url_external(App& app, const json& args) {
-    std::string error;
-    auto url = framework::arg_string(args, "url", "open_url_external", error);
-    if (!url) return Result::err(error);
+    auto url = framework::arg_string(args, "url", "open_url_external");
+    if (!url) return Result::err(url.error());
     auto* opener = app.service<framework::ShellOpenService>();
     if (!opener) return Result::err("the shell service is not registered");
     auto st = opener->open(*url);

@@ -18,11 +18,11 @@ struct Key {
 };
 
 // Reads service and account (and the named extra text arguments) before anything else happens.
-std::optional<Key> read_key(const json& args, const char* command, std::string& error) {
-    auto service = framework::arg_string(args, "service", command, error);
-    if (!service) return std::nullopt;
-    auto account = framework::arg_string(args, "account", command, error);
-    if (!account) return std::nullopt;
+framework::Expected<Key> read_key(const json& args, const char* command) {
+    auto service = framework::arg_string(args, "service", command);
+    if (!service) return framework::fail(service.error());
+    auto account = framework::arg_string(args, "account", command);
+    if (!account) return framework::fail(account.error());
     return Key{std::move(*service), std::move(*account)};
 }
 
@@ -58,17 +58,16 @@ SecretStore& user_store() {
 
 }  // namespace
 
-std::optional<std::string> check_secure_storage_key(const std::string& service, const std::string& account) {
+framework::Status check_secure_storage_key(const std::string& service, const std::string& account) {
     auto fits = [](const std::string& s) { return !s.empty() && s.size() <= kMaxKeyBytes; };
-    if (fits(service) && fits(account)) return std::nullopt;
-    return std::string("invalid secure-storage key");
+    if (fits(service) && fits(account)) return framework::Status::success();
+    return framework::Status::failure("invalid secure-storage key");
 }
 
 Result secure_storage_get(SecretStore& store, const json& args) {
-    std::string error;
-    auto key = read_key(args, "secure_storage_get", error);
-    if (!key) return Result::err(error);
-    if (auto bad = check_secure_storage_key(key->service, key->account)) return Result::err(*bad);
+    auto key = read_key(args, "secure_storage_get");
+    if (!key) return Result::err(key.error());
+    if (auto st = check_secure_storage_key(key->service, key->account); !st.ok()) return Result::err(st.error);
 
     std::string data;
     SecretStatus s = store.read(SecretQuery::Current, key->service, key->account, data);
@@ -90,22 +89,20 @@ Result secure_storage_get(SecretStore& store, const json& args) {
 }
 
 Result secure_storage_set(SecretStore& store, const json& args) {
-    std::string error;
-    auto key = read_key(args, "secure_storage_set", error);
-    if (!key) return Result::err(error);
-    auto value = framework::arg_string(args, "value", "secure_storage_set", error);
-    if (!value) return Result::err(error);
-    if (auto bad = check_secure_storage_key(key->service, key->account)) return Result::err(*bad);
+    auto key = read_key(args, "secure_storage_set");
+    if (!key) return Result::err(key.error());
+    auto value = framework::arg_string(args, "value", "secure_storage_set");
+    if (!value) return Result::err(value.error());
+    if (auto st = check_secure_storage_key(key->service, key->account); !st.ok()) return Result::err(st.error);
     SecretStatus s = write_current(store, *key, *value);
     if (!s.ok()) return Result::err("keychain write failed: " + status_text(s));
     return Result::ok();
 }
 
 Result secure_storage_remove(SecretStore& store, const json& args) {
-    std::string error;
-    auto key = read_key(args, "secure_storage_remove", error);
-    if (!key) return Result::err(error);
-    if (auto bad = check_secure_storage_key(key->service, key->account)) return Result::err(*bad);
+    auto key = read_key(args, "secure_storage_remove");
+    if (!key) return Result::err(key.error());
+    if (auto st = check_secure_storage_key(key->service, key->account); !st.ok()) return Result::err(st.error);
     SecretStatus current = store.remove(SecretQuery::Current, key->service, key->account);
     (void)store.remove(SecretQuery::Legacy, key->service, key->account);
     if (!current.ok() && current.code != kSecretNotFound)

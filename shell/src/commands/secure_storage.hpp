@@ -6,8 +6,8 @@
 
 namespace shell {
 
-// Null when both parts are 1 to 512 bytes long, else "invalid secure-storage key".
-std::optional<std::string> check_secure_storage_key(const std::string& service, const std::string& account);
+// Success when both parts are 1 to 512 bytes long, else "invalid secure-storage key".
+framework::Status check_secure_storage_key(const std::string& service, const std::string& account);
 
 // The commands on a given store ({service, account[, value]}).
 Result secure_storage_get(SecretStore& store, const json& args);

@@ -32,12 +32,11 @@ framework::BinaryAnswer select(App& app, std::string_view body) {
     if (!call) return framework::fail(call.error());
     auto pool = loaded(app, call->db);
     if (!pool) return framework::fail(pool.error());
-    std::string error;
-    framework::SqlConnection conn = (*pool)->acquire(error);
-    if (!conn) return framework::fail(error);
+    auto conn = (*pool)->acquire();
+    if (!conn) return framework::fail(conn.error());
     framework::SqlRunResult run;
     framework::SqlWireRows rows;
-    if (auto failure = framework::run_sql(conn.handle(), call->query,
+    if (auto failure = framework::run_sql(conn->handle(), call->query,
                                           framework::SqlValues(std::span<const framework::SqlParam>(call->params)),
                                           run, &rows))
         return framework::fail(*failure);

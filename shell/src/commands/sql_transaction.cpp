@@ -81,11 +81,9 @@ std::optional<std::string> run_statement(sqlite3* db, StatementCache& cache, con
 
 }  // namespace
 
-std::optional<std::vector<SqlStatement>> read_sql_statements(const json& args, const std::string& command,
-                                                             std::string& error) {
+framework::Expected<std::vector<SqlStatement>> read_sql_statements(const json& args, const std::string& command) {
     auto problem = [&](const std::string& text) {
-        error = framework::argument_error(command, "statements", text);
-        return std::nullopt;
+        return framework::fail(framework::argument_error(command, "statements", text));
     };
     if (!args.is_object() || !args.contains("statements"))
         return problem("command " + command + " missing required key statements");
@@ -114,29 +112,27 @@ std::optional<std::vector<SqlStatement>> read_sql_statements(const json& args, c
 }
 
 Result run_sql_transaction(framework::SqlPool& pool, const std::vector<SqlStatement>& statements) {
-    std::string error;
-    framework::SqlConnection conn = pool.acquire(error);
-    if (!conn) return Result::err(error);
-    if (auto failure = conn.exec("BEGIN")) return Result::err(*failure);
+    auto conn = pool.acquire();
+    if (!conn) return Result::err(conn.error());
+    if (auto failure = conn->exec("BEGIN")) return Result::err(*failure);
     std::optional<std::string> failure;
     {
-        StatementCache cache(conn.handle());
+        StatementCache cache(conn->handle());
         for (const auto& s : statements)
-            if ((failure = run_statement(conn.handle(), cache, s))) break;
+            if ((failure = run_statement(conn->handle(), cache, s))) break;
     }
-    if (!failure) failure = conn.exec("COMMIT");
+    if (!failure) failure = conn->exec("COMMIT");
     if (!failure) return Result::ok();
     // Nothing of this call may stay; a rollback that fails (SQLite already rolled back) changes nothing.
-    (void)conn.exec("ROLLBACK");
+    (void)conn->exec("ROLLBACK");
     return Result::err(*failure);
 }
 
 Result execute_sql_transaction(App& app, const json& args) {
-    std::string error;
-    auto db = framework::arg_string(args, "db", kCommand, error);
-    if (!db) return Result::err(error);
-    auto statements = read_sql_statements(args, kCommand, error);
-    if (!statements) return Result::err(error);
+    auto db = framework::arg_string(args, "db", kCommand);
+    if (!db) return Result::err(db.error());
+    auto statements = read_sql_statements(args, kCommand);
+    if (!statements) return Result::err(statements.error());
     auto* sql = app.service<framework::SqlService>();
     auto pool = sql ? sql->find(*db) : nullptr;
     if (!pool) return Result::err("database not loaded: " + *db);

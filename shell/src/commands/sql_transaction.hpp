@@ -17,9 +17,8 @@ struct SqlStatement {
 };
 
 // Reads `statements` of `args`: every element needs a text `sql`; `params`, when present and not null,
-// must be an array; other fields are ignored. Nothing and `error` set (the argument error) otherwise.
-std::optional<std::vector<SqlStatement>> read_sql_statements(const json& args, const std::string& command,
-                                                             std::string& error);
+// must be an array; other fields are ignored. Else the argument error.
+framework::Expected<std::vector<SqlStatement>> read_sql_statements(const json& args, const std::string& command);
 
 // Runs the statements in order inside one transaction on a connection of `pool`: null once committed,
 // else the first failure's text with everything rolled back.

@@ -48,9 +48,8 @@ void apply_macos_toolbar(framework::Window& window, bool attached) {
 }
 
 Result set_macos_toolbar(App& app, const json& args) {
-    std::string error;
-    auto attached = framework::arg_bool(args, "attached", "set_macos_toolbar", error);
-    if (!attached) return Result::err(error);
+    auto attached = framework::arg_bool(args, "attached", "set_macos_toolbar");
+    if (!attached) return Result::err(attached.error());
     auto window = main_window(app);
     if (!window) return Result::err("main window not found");
     auto st = app.run_on_main([window, value = *attached] { apply_macos_toolbar(*window, value); });

@@ -5,6 +5,7 @@
 // dialogs in the real window, scripted answers headless).
 
 #include "framework/app.hpp"
+#include "framework/expected.hpp"
 #include "framework/file_dialog.hpp"
 
 #include <deque>
@@ -85,8 +86,8 @@ private:
 std::unique_ptr<Service> make_dialog_service();
 
 // Read the page's dialog options ({title, defaultPath, filters, multiple, directory}, also nested
-// under "options"); nothing with `error` set when a field has the wrong type.
-std::optional<OpenDialogOptions> parse_open_options(const json& args, std::string& error);
-std::optional<SaveDialogOptions> parse_save_options(const json& args, std::string& error);
+// under "options"), or the argument error of the first field with the wrong type.
+Expected<OpenDialogOptions> parse_open_options(const json& args);
+Expected<SaveDialogOptions> parse_save_options(const json& args);
 
 }  // namespace framework

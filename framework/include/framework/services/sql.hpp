@@ -5,6 +5,7 @@
 // transaction command borrows connections from the same pools.
 
 #include "framework/app.hpp"
+#include "framework/expected.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -63,20 +64,20 @@ public:
         std::chrono::milliseconds acquire_timeout{30000};
     };
 
-    // Opens the file (creating it) with a first connection; nothing and `error` set when that fails.
-    static std::shared_ptr<SqlPool> open(const std::filesystem::path& file, std::string& error);
-    static std::shared_ptr<SqlPool> open(const std::filesystem::path& file, Options options, std::string& error);
+    // Opens the file (creating it) with a first connection, or gives SQLite's text when that fails.
+    static Expected<std::shared_ptr<SqlPool>> open(const std::filesystem::path& file);
+    static Expected<std::shared_ptr<SqlPool>> open(const std::filesystem::path& file, Options options);
     ~SqlPool();
 
     // A free connection, a new one while fewer than the maximum are open, or the first one given back
-    // within the acquire timeout; an empty lease with `error` set otherwise.
-    SqlConnection acquire(std::string& error);
+    // within the acquire timeout; else why there is none.
+    Expected<SqlConnection> acquire();
     const std::filesystem::path& file() const { return file_; }
 
 private:
     friend class SqlConnection;
     SqlPool(std::filesystem::path file, Options options) : file_(std::move(file)), options_(options) {}
-    sqlite3* connect(std::string& error) const;
+    Expected<sqlite3*> connect() const;
     void give_back(sqlite3* db);
 
     std::filesystem::path file_;

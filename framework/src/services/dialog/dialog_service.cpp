@@ -39,24 +39,19 @@ void ScriptedDialogs::save(const SaveDialogOptions& options, std::function<void(
 
 namespace {
 
-bool read_text(const json& obj, const char* key, std::string& out, const std::string& command, std::string& error) {
-    if (!obj.contains(key) || obj[key].is_null()) return true;
-    if (!obj[key].is_string()) {
-        error = argument_error(command, key, "expected a text");
-        return false;
-    }
+// Each reader leaves `out` as it is when the key is absent or null.
+Status read_text(const json& obj, const char* key, std::string& out, const std::string& command) {
+    if (!obj.contains(key) || obj[key].is_null()) return Status::success();
+    if (!obj[key].is_string()) return Status::failure(argument_error(command, key, "expected a text"));
     out = obj[key].get<std::string>();
-    return true;
+    return Status::success();
 }
 
-bool read_flag(const json& obj, const char* key, bool& out, const std::string& command, std::string& error) {
-    if (!obj.contains(key) || obj[key].is_null()) return true;
-    if (!obj[key].is_boolean()) {
-        error = argument_error(command, key, "expected a boolean");
-        return false;
-    }
+Status read_flag(const json& obj, const char* key, bool& out, const std::string& command) {
+    if (!obj.contains(key) || obj[key].is_null()) return Status::success();
+    if (!obj[key].is_boolean()) return Status::failure(argument_error(command, key, "expected a boolean"));
     out = obj[key].get<bool>();
-    return true;
+    return Status::success();
 }
 
 // The page's options object: the arguments themselves or their "options".
@@ -65,50 +60,52 @@ const json& options_of(const json& args) {
 }
 
 template <class Filter>
-bool read_filters(const json& o, std::vector<Filter>& out, const std::string& command, std::string& error) {
-    if (!o.contains("filters") || o["filters"].is_null()) return true;
-    if (!o["filters"].is_array()) {
-        error = argument_error(command, "filters", "expected a sequence");
-        return false;
-    }
+Status read_filters(const json& o, std::vector<Filter>& out, const std::string& command) {
+    if (!o.contains("filters") || o["filters"].is_null()) return Status::success();
+    if (!o["filters"].is_array()) return Status::failure(argument_error(command, "filters", "expected a sequence"));
     for (const auto& f : o["filters"]) {
-        if (!f.is_object() || !f.value("name", json()).is_string() || !f.value("extensions", json()).is_array()) {
-            error = argument_error(command, "filters", "expected {name, extensions} entries");
-            return false;
-        }
+        if (!f.is_object() || !f.value("name", json()).is_string() || !f.value("extensions", json()).is_array())
+            return Status::failure(argument_error(command, "filters", "expected {name, extensions} entries"));
         Filter filter{f["name"].get<std::string>(), {}};
         for (const auto& e : f["extensions"]) {
-            if (!e.is_string()) {
-                error = argument_error(command, "filters", "extensions must be texts");
-                return false;
-            }
+            if (!e.is_string())
+                return Status::failure(argument_error(command, "filters", "extensions must be texts"));
             filter.extensions.push_back(e.get<std::string>());
         }
         out.push_back(std::move(filter));
     }
-    return true;
+    return Status::success();
+}
+
+// The readers run in the order given (a braced list is evaluated left to right); the first refusal answers.
+Status first_failure(std::initializer_list<Status> steps) {
+    for (const Status& st : steps)
+        if (!st.ok()) return st;
+    return Status::success();
 }
 
 }  // namespace
 
-std::optional<OpenDialogOptions> parse_open_options(const json& args, std::string& error) {
+Expected<OpenDialogOptions> parse_open_options(const json& args) {
     const json& o = options_of(args);
     OpenDialogOptions out;
     std::string start;
-    if (!read_text(o, "title", out.title, "open", error) || !read_text(o, "defaultPath", start, "open", error) ||
-        !read_flag(o, "multiple", out.multiple, "open", error) ||
-        !read_flag(o, "directory", out.pick_folders, "open", error) || !read_filters(o, out.filters, "open", error))
-        return std::nullopt;
+    Status st = first_failure({read_text(o, "title", out.title, "open"), read_text(o, "defaultPath", start, "open"),
+                               read_flag(o, "multiple", out.multiple, "open"),
+                               read_flag(o, "directory", out.pick_folders, "open"),
+                               read_filters(o, out.filters, "open")});
+    if (!st.ok()) return fail(st.error);
     if (!start.empty()) out.directory = std::filesystem::path(start);
     return out;
 }
 
-std::optional<SaveDialogOptions> parse_save_options(const json& args, std::string& error) {
+Expected<SaveDialogOptions> parse_save_options(const json& args) {
     const json& o = options_of(args);
     SaveDialogOptions out;
-    if (!read_text(o, "title", out.title, "save", error) || !read_text(o, "defaultPath", out.default_path, "save", error) ||
-        !read_filters(o, out.filters, "save", error))
-        return std::nullopt;
+    Status st = first_failure({read_text(o, "title", out.title, "save"),
+                               read_text(o, "defaultPath", out.default_path, "save"),
+                               read_filters(o, out.filters, "save")});
+    if (!st.ok()) return fail(st.error);
     return out;
 }
 
@@ -141,22 +138,20 @@ void DialogService::save(App& app, SaveDialogOptions options, std::function<void
 std::map<std::string, ServiceCommand> DialogService::commands() {
     std::map<std::string, ServiceCommand> c;
     c["message"] = {CommandKind::AtOnce, [this](App& app, Invocation inv) {
-        std::string error;
         MessageDialogOptions options;
-        auto text = arg_string(inv.args, "message", "message", error);
-        if (!text) return inv.respond(Result::err(error));
+        auto text = arg_string(inv.args, "message", "message");
+        if (!text) return inv.respond(Result::err(text.error()));
         options.message = *text;
-        if (!read_text(inv.args, "title", options.title, "message", error) ||
-            !read_text(inv.args, "kind", options.kind, "message", error) ||
-            !read_text(inv.args, "okLabel", options.ok_label, "message", error))
-            return inv.respond(Result::err(error));
+        Status st = first_failure({read_text(inv.args, "title", options.title, "message"),
+                                   read_text(inv.args, "kind", options.kind, "message"),
+                                   read_text(inv.args, "okLabel", options.ok_label, "message")});
+        if (!st.ok()) return inv.respond(Result::err(st.error));
         auto respond = inv.respond;
         message(app, std::move(options), [respond] { respond(Result::ok()); });
     }};
     c["open"] = {CommandKind::AtOnce, [](App& app, Invocation inv) {
-        std::string error;
-        auto options = parse_open_options(inv.args, error);
-        if (!options) return inv.respond(Result::err(error));
+        auto options = parse_open_options(inv.args);
+        if (!options) return inv.respond(Result::err(options.error()));
         auto respond = inv.respond;
         (void)app.on_main([&app, options = std::move(*options), respond] {
             FileDialogPlatform* panels = app.file_dialogs();
@@ -173,9 +168,8 @@ std::map<std::string, ServiceCommand> DialogService::commands() {
         });
     }};
     c["save"] = {CommandKind::AtOnce, [this](App& app, Invocation inv) {
-        std::string error;
-        auto options = parse_save_options(inv.args, error);
-        if (!options) return inv.respond(Result::err(error));
+        auto options = parse_save_options(inv.args);
+        if (!options) return inv.respond(Result::err(options.error()));
         auto respond = inv.respond;
         save(app, std::move(*options), [respond](PickedPath path) {
             respond(path ? Result::ok(*path) : Result::ok());

@@ -15,9 +15,8 @@ namespace fs = std::filesystem;
 // Reads `path`, checks the scope, and hands the resolved path to `body`.
 ServiceCommand scoped(const std::string& command, std::function<Result(const fs::path&, const Invocation&)> body) {
     return sync_command(CommandKind::Task, [command, body](App& app, const Invocation& inv) {
-        std::string error;
-        auto path = arg_string(inv.args, "path", command, error);
-        if (!path) return Result::err(error);
+        auto path = arg_string(inv.args, "path", command);
+        if (!path) return Result::err(path.error());
         auto resolved = resolve_scoped_path(app.config().capability, app.dirs(), app.fs_grants(), command, *path);
         if (!resolved) return Result::err(resolved.error());
         return body(*resolved, inv);
@@ -82,9 +81,8 @@ Result write_whole(const fs::path& path, const std::string& data, bool append) {
 
 // Writes take their bytes as base64 text in `data`.
 Result write_command(const fs::path& path, const Invocation& inv) {
-    std::string error;
-    auto data = arg_string(inv.args, "data", inv.command, error);
-    if (!data) return Result::err(error);
+    auto data = arg_string(inv.args, "data", inv.command);
+    if (!data) return Result::err(data.error());
     bool append = inv.args.value("append", false);
     return write_whole(path, base64_decode(*data), append);
 }

@@ -25,9 +25,8 @@ Status ShellOpenService::open(const std::string& url) {
 
 std::map<std::string, ServiceCommand> ShellOpenService::commands() {
     return {{"open", sync_command(CommandKind::Task, [this](App&, const Invocation& inv) {
-                 std::string error;
-                 auto path = arg_string(inv.args, "path", "open", error);
-                 if (!path) return Result::err(error);
+                 auto path = arg_string(inv.args, "path", "open");
+                 if (!path) return Result::err(path.error());
                  Status st = open(*path);
                  return st.ok() ? Result::ok() : Result::err(st.error);
              })}};

@@ -63,15 +63,13 @@ std::optional<std::string> SqlConnection::exec(const char* sql) {
     return text;
 }
 
-std::shared_ptr<SqlPool> SqlPool::open(const std::filesystem::path& file, std::string& error) {
-    return open(file, Options{}, error);
-}
+Expected<std::shared_ptr<SqlPool>> SqlPool::open(const std::filesystem::path& file) { return open(file, Options{}); }
 
-std::shared_ptr<SqlPool> SqlPool::open(const std::filesystem::path& file, Options options, std::string& error) {
+Expected<std::shared_ptr<SqlPool>> SqlPool::open(const std::filesystem::path& file, Options options) {
     std::shared_ptr<SqlPool> pool(new SqlPool(file, options));
-    sqlite3* first = pool->connect(error);
-    if (!first) return nullptr;
-    pool->idle_.push_back(first);
+    auto first = pool->connect();
+    if (!first) return fail(first.error());
+    pool->idle_.push_back(*first);
     pool->open_count_ = 1;
     return pool;
 }
@@ -81,31 +79,31 @@ SqlPool::~SqlPool() {
     for (sqlite3* db : idle_) sqlite3_close_v2(db);
 }
 
-sqlite3* SqlPool::connect(std::string& error) const {
+Expected<sqlite3*> SqlPool::connect() const {
     sqlite3* db = nullptr;
     // Each connection is used by one thread at a time (the lease), so SQLite's per-connection mutex
     // is not needed.
     int rc = sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
-        return nullptr;
+        return fail(std::move(text));
     }
     sqlite3_busy_timeout(db, static_cast<int>(options_.busy_timeout.count()));
     char* message = nullptr;
     rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
-        error = message ? message : sqlite3_errstr(rc);
+        std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
         sqlite3_close_v2(db);
-        return nullptr;
+        return fail(std::move(text));
     }
     confine(db);
     return db;
 }
 
-SqlConnection SqlPool::acquire(std::string& error) {
+Expected<SqlConnection> SqlPool::acquire() {
     std::unique_lock lock(mutex_);
     auto deadline = std::chrono::steady_clock::now() + options_.acquire_timeout;
     for (;;) {
@@ -117,19 +115,18 @@ SqlConnection SqlPool::acquire(std::string& error) {
         if (open_count_ < options_.max_connections) {
             ++open_count_;
             lock.unlock();
-            sqlite3* db = connect(error);
+            auto db = connect();
             if (!db) {
                 lock.lock();
                 --open_count_;
                 returned_.notify_one();
-                return {};
+                return fail(db.error());
             }
-            return SqlConnection(shared_from_this(), db);
+            return SqlConnection(shared_from_this(), *db);
         }
         if (returned_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() &&
             open_count_ >= options_.max_connections) {
-            error = "timed out waiting for a database connection";
-            return {};
+            return fail("timed out waiting for a database connection");
         }
     }
 }

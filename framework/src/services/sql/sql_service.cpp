@@ -40,11 +40,10 @@ Result SqlService::load(const std::string& db) {
     std::error_code ec;
     std::filesystem::create_directories(file->parent_path(), ec);
     if (ec) return Result::err("unable to create folder " + file->parent_path().string() + ": " + ec.message());
-    std::string error;
-    auto pool = SqlPool::open(*file, error);
-    if (!pool) return Result::err(error);
+    auto pool = SqlPool::open(*file);
+    if (!pool) return Result::err(pool.error());
     std::lock_guard lock(pools_mutex_);
-    pools_.emplace(db, std::move(pool));
+    pools_.emplace(db, std::move(*pool));
     return Result::ok(db);
 }
 
@@ -70,43 +69,39 @@ bool SqlService::close(const std::optional<std::string>& db) {
 std::map<std::string, ServiceCommand> SqlService::commands() {
     std::map<std::string, ServiceCommand> c;
     c["load"] = sync_command(CommandKind::Task, [this](App&, const Invocation& inv) {
-        std::string error;
-        auto db = arg_string(inv.args, "db", inv.command, error);
-        if (!db) return Result::err(error);
+        auto db = arg_string(inv.args, "db", inv.command);
+        if (!db) return Result::err(db.error());
         return load(*db);
     });
     // execute answers [rows affected, last insert id]; select the rows.
     for (bool select : {false, true}) {
         c[select ? "select" : "execute"] = sync_command(CommandKind::Task, [this, select](App&, const Invocation& inv) {
-            std::string error;
-            auto db = arg_string(inv.args, "db", inv.command, error);
-            if (!db) return Result::err(error);
-            auto query = arg_string(inv.args, "query", inv.command, error);
-            if (!query) return Result::err(error);
+            auto db = arg_string(inv.args, "db", inv.command);
+            if (!db) return Result::err(db.error());
+            auto query = arg_string(inv.args, "query", inv.command);
+            if (!query) return Result::err(query.error());
             json values = json::array();
             if (inv.args.contains("values") && !inv.args.at("values").is_null()) {
-                auto v = arg_array(inv.args, "values", inv.command, error);
-                if (!v) return Result::err(error);
+                auto v = arg_array(inv.args, "values", inv.command);
+                if (!v) return Result::err(v.error());
                 values = std::move(*v);
             }
             auto pool = find(*db);
             if (!pool) return not_loaded(*db);
-            SqlConnection conn = pool->acquire(error);
-            if (!conn) return Result::err(error);
+            auto conn = pool->acquire();
+            if (!conn) return Result::err(conn.error());
             SqlRunResult run;
             json rows = json::array();
-            if (auto failure = run_sql(conn.handle(), *query, values, run, select ? &rows : nullptr))
+            if (auto failure = run_sql(conn->handle(), *query, values, run, select ? &rows : nullptr))
                 return Result::err(*failure);
             if (select) return Result::ok(std::move(rows));
             return Result::ok(json::array({run.rows_affected, run.last_insert_id}));
         });
     }
     c["close"] = sync_command(CommandKind::Task, [this](App&, const Invocation& inv) {
-        std::string error;
-        bool present = false;
-        auto db = arg_optional_string(inv.args, "db", inv.command, error, present);
-        if (!error.empty()) return Result::err(error);
-        return Result::ok(close(db));
+        auto db = arg_optional_string(inv.args, "db", inv.command);
+        if (!db) return Result::err(db.error());
+        return Result::ok(close(*db));
     });
     return c;
 }
