@@ -2,9 +2,11 @@
 // animation frames after the first routed screen is in the document), with the proportional memory (PSS) of the
 // whole process tree at that moment. In the same run, on one small local page: Debian's chromium in --app mode and
 // the smallest WebKitGTK window (bench_minimal_window), each with the renderer setting of the pass (none, the
-// DMA-BUF renderer on, off). Prints medians and our ratios to both.
+// DMA-BUF renderer on, off). Prints medians and our ratios to both. Once per pass and program, bench_screen_poll
+// reads the X screen beside the run: when the window's pixels first show the settled first screen, against the
+// paint mark of that run.
 //
-//   node measure.mjs <program> <minimal window> [runs]     (under a display; bench/startup/run sets one up)
+//   node measure.mjs <program> <minimal window> [runs] [screen poll]   (under a display; bench/startup/run sets one up)
 
 import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -13,6 +15,7 @@ import { join } from 'node:path';
 
 const [program, minimal] = process.argv.slice(2, 4);
 const runs = Number(process.argv[4] || 5);
+const screenPoll = process.argv[5];
 const chromium = process.env.WEXLY_CHROMIUM ?? '/usr/bin/chromium';
 if (!program || !minimal) {
   console.error('usage: node measure.mjs <program> <minimal window> [runs]');
@@ -66,9 +69,10 @@ requestAnimationFrame(() => requestAnimationFrame(() => mark('first-paint')));
 
 /**
  * Starts one program and answers the time from launch to each "startup: NAME" line it writes on stderr (its own
- * lines or the page's console), and the tree's PSS once the first painted frame is reported.
+ * lines or the page's console), and the tree's PSS once the first painted frame is reported. With `poll`, the
+ * screen poll watches the window too and its figures come as `screen-mapped` and `screen-first-screen`.
  */
-function launch(kind, extraEnv) {
+function launch(kind, extraEnv, poll = false) {
   return new Promise((resolve, reject) => {
     const home = mkdtempSync(join(work, 'home-'));
     const env = { ...process.env, ...extraEnv, HOME: home, WEXLY_NO_TESTBED: '1' };
@@ -93,10 +97,23 @@ function launch(kind, extraEnv) {
     const started = process.hrtime.bigint();
     const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
     const marks = {};
+    const poller = poll ? spawn(screenPoll, [String(child.pid)], { stdio: ['pipe', 'pipe', 'inherit'] }) : null;
+    let polled = '';
+    poller?.stdout.on('data', (chunk) => (polled += chunk));
+    poller?.stdin.on('error', () => undefined); // a poll that ended early says so by its exit code
+    const pollEnded = poller && new Promise((done) => poller.once('exit', done));
+    const screen = async () => {
+      poller.stdin.end('mark\n');
+      const code = await pollEnded;
+      if (code !== 0) return new Error(`${kind}: the screen poll failed`);
+      for (const m of polled.matchAll(/screen: ([a-z-]+) (\d+)/g))
+        marks[`screen-${m[1]}`] = Number(BigInt(m[2]) - started) / 1e6;
+    };
     let buffer = '';
     const timer = setTimeout(() => finish(new Error(`${kind}: no first painted frame within 60 s`)), 60000);
     const finish = (error) => {
       clearTimeout(timer);
+      poller?.kill('SIGKILL');
       child.kill('SIGKILL');
       child.once('exit', () => remove(home));
       if (error) reject(error);
@@ -112,8 +129,11 @@ function launch(kind, extraEnv) {
         marks[m[1]] = Number(process.hrtime.bigint() - started) / 1e6;
         if (m[1] === 'first-paint') {
           const pss = treePssKb(child.pid);
-          finish();
-          resolve({ ...marks, pssMb: pss / 1024 });
+          const polledOut = poller ? screen() : Promise.resolve();
+          polledOut.then((error) => {
+            finish(error);
+            if (!error) resolve({ ...marks, pssMb: pss / 1024 });
+          });
         }
       }
     });
@@ -140,6 +160,9 @@ try {
   for (const [name, extraEnv] of passes) {
     const results = Object.fromEntries(kinds.map((k) => [k, []]));
     for (const kind of kinds) await launch(kind, extraEnv); // warm the file cache once, not counted
+    // The screen check, one run each, not counted: reading the screen takes processor time from the program.
+    const checked = {};
+    if (screenPoll) for (const kind of kinds) checked[kind] = await launch(kind, extraEnv, true);
     for (let i = 0; i < runs; i++) for (const kind of kinds) results[kind].push(await launch(kind, extraEnv));
     const figure = (kind, key) => median(results[kind].map((r) => r[key]));
     console.log(`start-up, ${name}, median of ${runs} runs (launch → first painted frame; PSS of the process tree then)`);
@@ -150,6 +173,13 @@ try {
     const oursPss = figure('ours', 'pssMb');
     const toMinimal = ours / figure('minimal', 'first-paint');
     const pssToMinimal = oursPss / figure('minimal', 'pssMb');
+    if (screenPoll) {
+      const seen = kinds.map((k) => {
+        const r = checked[k];
+        return `${label[k]}: mark ${r['first-paint'].toFixed(0)} ms, screen ${r['screen-first-screen'].toFixed(0)} ms`;
+      });
+      console.log(`  screen check (one run each; window's pixels settled on the first screen): ${seen.join('; ')}`);
+    }
     console.log(
       `  front end's first screen before its first paint: ${fmt(ours - figure('ours', 'first-screen'))} (DOM content → painted frame)`,
     );
