@@ -129,6 +129,48 @@ test.describe('sharing', () => {
     await other.close();
   });
 
+  test('diagrams of a shared note are drawn, in the light and the dark palette; one that does not parse says so in the page language', async ({ page, browser }) => {
+    await start(page);
+    const title = `Shared diagram ${randomUUID().slice(0, 6)}`;
+    const body = ['Flow:', '', '```mermaid', 'graph TD', '  A[Write] --> B{Review}', '  B -->|ok| C[Publish]', '```', '', '```mermaid', 'graph TD; A-->', '```', ''].join('\n');
+    const id = await serviceNote(page, title, body);
+    const csrfToken = await csrf(page);
+    const users = await (await page.request.get('/api/users/search?q=grace', { headers: { 'X-CSRF-Token': csrfToken } })).json();
+    const shared = await page.request.post(`/api/shares/note/${id}`, { headers: { 'X-CSRF-Token': csrfToken }, data: { userId: users[0].id, permission: 'view' } });
+    expect(shared.ok()).toBe(true);
+
+    const other = await browser.newContext({ baseURL: page.context()._options.baseURL });
+    const grace = await other.newPage();
+    await signInBrowser(grace, GRACE);
+    await grace.goto(`/shared?noteId=${id}`);
+    const content = grace.getByTestId('shared-note-content');
+    const [good, bad] = [content.locator('.mermaid-block').nth(0), content.locator('.mermaid-block').nth(1)];
+    await expect(good.locator('.mermaid-picture svg')).toBeVisible();
+    await expect(good.locator('.mermaid-picture')).toContainText('Publish');
+    await expect(good.locator('.mermaid-loading')).toBeHidden();
+    await expect(bad.locator('.mermaid-loading')).toHaveText('Failed to render diagram');
+    await expect(bad.locator('.mermaid-source')).toBeVisible();
+    await expect(content).not.toContainText('Parse error');
+    expect(await grace.evaluate(() => window.__pwned)).toBeUndefined();
+    const fill = () => good.locator('.mermaid-picture svg .node rect, .mermaid-picture svg .node polygon').first().evaluate((el) => getComputedStyle(el).fill);
+    const lightFill = await fill();
+    await grace.screenshot({ path: `${SHOTS}/sharing-shared-diagram-wide-light-en.png`, fullPage: true });
+
+    await grace.evaluate(() => document.documentElement.classList.add('dark'));
+    await expect.poll(fill).not.toBe(lightFill);
+    await grace.screenshot({ path: `${SHOTS}/sharing-shared-diagram-wide-dark-en.png`, fullPage: true });
+
+    await grace.evaluate(() => localStorage.setItem('wexly:locale', 'fr'));
+    await grace.setViewportSize({ width: 375, height: 800 });
+    await grace.reload();
+    await expect(bad.locator('.mermaid-loading')).toHaveText('Impossible de dessiner le diagramme');
+    await expect(good.locator('.mermaid-picture svg')).toBeVisible();
+    const width = await good.locator('.mermaid-picture svg').evaluate((el) => el.getBoundingClientRect().width);
+    expect(width).toBeLessThanOrEqual(375);
+    await grace.screenshot({ path: `${SHOTS}/sharing-shared-diagram-narrow-fr.png`, fullPage: true });
+    await other.close();
+  });
+
   test('an invitation link signed out shows the preview and the join form; an accepted one signs the invited account in to the note', async ({ page, browser }) => {
     await start(page);
     const title = `Invited note ${randomUUID().slice(0, 6)}`;

@@ -44,6 +44,26 @@ export function sanitizeHtml(html: string): string {
   });
 }
 
+let diagramPurifier: Purifier | null = null;
+
+/**
+ * A diagram picture drawn by Mermaid, made safe to put into the page: its own style sheet (Mermaid scopes every
+ * rule to the picture's id) and the HTML of its labels stay, form controls and scripts never do. A separate
+ * instance, because the labels' layout lives in `style` attributes that note HTML may not carry.
+ */
+export function sanitizeDiagramSvg(svg: string): SVGSVGElement | null {
+  diagramPurifier ??= DOMPurify(window);
+  const fragment = diagramPurifier.sanitize(svg, {
+    USE_PROFILES: { svg: true, svgFilters: true, html: true },
+    ADD_TAGS: ['foreignObject', 'style'],
+    FORBID_TAGS: [...FORBIDDEN_TAGS.filter((t) => t !== 'style'), 'input'],
+    // Labels are HTML inside foreignObject.
+    HTML_INTEGRATION_POINTS: { foreignobject: true },
+    RETURN_DOM_FRAGMENT: true,
+  });
+  return fragment?.querySelector('svg') ?? null;
+}
+
 /**
  * The one way to give `[innerHTML]` rendered note HTML: it goes through `sanitizeHtml`, and only that output is
  * marked trusted (Angular's own pass would drop the formula styles and task checkboxes kept here).

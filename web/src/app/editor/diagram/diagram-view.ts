@@ -1,36 +1,18 @@
 // Code blocks in the "mermaid" language drawn as their diagram, with a toolbar (widen, full screen, edit) and the
 // editable source behind "Edit".
-import DOMPurify from 'dompurify';
 import type { Node } from 'prosemirror-model';
 import { TextSelection } from 'prosemirror-state';
 import type { EditorView, NodeView, NodeViewConstructor, ViewMutationRecord } from 'prosemirror-view';
 
-import { mermaidConfig, pageIsDark } from './diagram-theme';
 import { diagramIcon } from './diagram-icons';
+import { renderDiagram } from './diagram-render';
 import { diagramText } from './diagram-texts';
 import { DiagramViewer } from './diagram-viewer';
-import { fixDiagramSvg } from './svg-fixes';
 
 export const DIAGRAM_LANGUAGE = 'mermaid';
 export const RENDER_DELAY_MS = 150;
 const EDIT_LOCK_MS = 100;
 const MARKS = '__mermaidEditing';
-
-type MermaidApi = {
-  initialize(config: Record<string, unknown>): void;
-  render(id: string, text: string): Promise<{ svg: string }>;
-};
-
-let mermaidLoad: Promise<MermaidApi> | null = null;
-
-/** Mermaid, fetched from the bundle on first use. */
-export function loadMermaid(): Promise<MermaidApi> {
-  mermaidLoad ??= import('mermaid').then((m) => m.default as unknown as MermaidApi).catch((e) => {
-    mermaidLoad = null;
-    throw e;
-  });
-  return mermaidLoad;
-}
 
 /** The table of edit marks kept on the editor's root element, across re-creations of a diagram's view. */
 function editMarks(view: EditorView): Record<string, true> {
@@ -40,12 +22,6 @@ function editMarks(view: EditorView): Record<string, true> {
 }
 
 const markKey = (pos: number | undefined) => `mermaid-editing-${pos ?? -1}`;
-
-function renderId(): string {
-  let rand = '';
-  while (rand.length < 6) rand += Math.floor(Math.random() * 36).toString(36);
-  return `mermaid-nv-${Date.now()}-${rand}`;
-}
 
 function fontFamilyFor(view: EditorView): string {
   const dom = view.dom as HTMLElement;
@@ -203,31 +179,13 @@ export class DiagramView implements NodeView {
       this.setMessage('mermaid-preview-loading', diagramText('empty', doc));
       return;
     }
-    const id = renderId();
+    const stale = () => this.editing || this.destroyed;
     try {
-      const mermaid = await loadMermaid();
-      mermaid.initialize({ ...mermaidConfig(pageIsDark(doc), fontFamilyFor(this.view)), suppressErrorRendering: true });
-      const { svg } = await mermaid.render(id, text);
-      if (this.editing || this.destroyed) return;
-      const fragment = DOMPurify.sanitize(svg, {
-        USE_PROFILES: { svg: true, svgFilters: true, html: true },
-        ADD_TAGS: ['foreignObject', 'style'],
-        // Labels are HTML inside foreignObject.
-        HTML_INTEGRATION_POINTS: { foreignobject: true },
-        RETURN_DOM_FRAGMENT: true,
-      }) as DocumentFragment;
-      const picture = fragment.querySelector('svg');
-      if (!picture) throw new Error(diagramText('failed', doc));
-      this.picture.replaceChildren(picture);
-      fixDiagramSvg(picture as SVGSVGElement, pageIsDark(doc));
-      this.toolbar.hidden = false;
+      if (await renderDiagram(text, this.picture, fontFamilyFor(this.view), stale)) this.toolbar.hidden = false;
     } catch (e) {
-      if (this.editing || this.destroyed) return;
+      if (stale()) return;
       const message = e instanceof Error && e.message ? e.message : typeof e === 'string' && e ? e : diagramText('failed', doc);
       this.setMessage('mermaid-preview-error', message);
-    } finally {
-      // A failed render can leave its scratch drawing in the page.
-      for (const stray of [doc.getElementById(id), doc.getElementById(`d${id}`)]) if (stray && !this.dom.contains(stray)) stray.remove();
     }
   }
 

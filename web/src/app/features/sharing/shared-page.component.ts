@@ -1,4 +1,6 @@
-import { ChangeDetectionStrategy, Component, computed, effect, inject, signal, untracked, ViewEncapsulation } from '@angular/core';
+import {
+  afterRenderEffect, ChangeDetectionStrategy, Component, computed, effect, type ElementRef, inject, signal, untracked, viewChild, ViewEncapsulation,
+} from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { ActivatedRoute, RouterLink } from '@angular/router';
 
@@ -12,6 +14,7 @@ import { UiIcon } from '../../ui/icon.component';
 import { HtmlSanitizer } from '../../ui/sanitize-html';
 import { ClaimService, type ReceivedNote, ReceivedNotes } from './access.store';
 import { renderMarkdown } from './markdown-renderer';
+import { drawNoteDiagrams } from './shared-diagrams';
 
 type View =
   | { kind: 'loading' }
@@ -109,7 +112,7 @@ export function bylineOf(note: Pick<ReceivedNote, 'permission' | 'ownerName'>, t
                 }
               </div>
               <p class="mt-1 text-xs text-muted-foreground">{{ byline(n) }}</p>
-              <div class="prose note-prose mt-6" data-testid="shared-note-content" [innerHTML]="html()"></div>
+              <div #noteContent class="prose note-prose mt-6" data-testid="shared-note-content" [innerHTML]="html()"></div>
             }
           }
         }
@@ -142,8 +145,15 @@ export class SharedPage {
   protected readonly errorView = computed(() => { const v = this.view(); return v.kind === 'error' ? v : null; });
   // The renderer's own sanitising pass is applied again by the trusted-HTML helper; only its output is trusted.
   protected readonly html = computed(() => this.sanitizer.trusted(renderMarkdown(this.note()?.content ?? '')));
+  private readonly content = viewChild<ElementRef<HTMLElement>>('noteContent');
 
   constructor() {
+    // The renderer leaves diagram blocks as their hidden text; once the HTML is in the page, they are drawn.
+    afterRenderEffect((onCleanup) => {
+      this.html();
+      const el = this.content()?.nativeElement;
+      if (el) onCleanup(untracked(() => drawNoteDiagrams(el)));
+    });
     effect(() => {
       const q = this.query();
       const user = this.auth.user();
