@@ -33,19 +33,27 @@ TEST(Url, CleanUpAndSchemes) {
     EXPECT_TRUE(has_url_scheme("wexly://x"));
 }
 
-TEST(Url, OnlyWebAndMailAddressesMayBeOpened) {
-    struct Case { const char* url; std::string refusal; };
+TEST(Url, WebMailAndTelephoneAddressesMayBeOpenedAndOnlyWebAndMailGoToTheBrowser) {
+    struct Case { const char* url; std::string refusal; std::string external_refusal; };
     const Case cases[] = {
-        {"https://wexly.to/docs", ""},
-        {"HTTP://example.com", ""},
-        {"mailto:ada@wexly.test", ""},
-        {"file:///etc/passwd", "refused to open URL with scheme file"},
-        {"javascript:alert(1)", "refused to open URL with scheme javascript"},
-        {"wexly://callback", "refused to open URL with scheme wexly"},
-        {"/usr/bin/xterm", "refused to open URL with scheme "},
-        {" https://x", "refused to open URL with scheme "},
+        {"https://wexly.to/docs", "", ""},
+        {"HTTP://example.com", "", ""},
+        {"mailto:ada@wexly.test", "", ""},
+        {"tel:+33123456789", "", "refused to open URL with scheme tel"},
+        {"TEL:123", "", "refused to open URL with scheme tel"},
+        {"file:///etc/passwd", "refused to open URL with scheme file", "refused to open URL with scheme file"},
+        {"javascript:alert(1)", "refused to open URL with scheme javascript",
+         "refused to open URL with scheme javascript"},
+        {"wexly://callback", "refused to open URL with scheme wexly", "refused to open URL with scheme wexly"},
+        {"telnet://host", "refused to open URL with scheme telnet", "refused to open URL with scheme telnet"},
+        {"/usr/bin/xterm", "refused to open URL with scheme ", "refused to open URL with scheme "},
+        {" https://x", "refused to open URL with scheme ", "refused to open URL with scheme "},
     };
-    for (const auto& k : cases) EXPECT_EQ(check_open_url(k.url).error, k.refusal) << k.url;
+    for (const auto& k : cases) {
+        EXPECT_EQ(check_open_url(k.url).error, k.refusal) << k.url;
+        EXPECT_EQ(check_external_url(k.url).error, k.external_refusal) << k.url;
+    }
+    EXPECT_EQ(openable_url_schemes(), (std::vector<std::string>{"http", "https", "mailto", "tel"}));
 }
 
 json node_paths(const std::vector<std::string>& urls) {

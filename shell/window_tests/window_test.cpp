@@ -5,6 +5,7 @@
 #include "bundle/context.hpp"
 #include "framework/platform.hpp"
 #include "framework/services/error_reporting.hpp"
+#include "framework/services/shell_open.hpp"
 #include "lib/run.hpp"
 #include "menu/menu.hpp"
 
@@ -14,6 +15,7 @@
 #include <webkit2/webkit2.h>
 #undef Status
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +29,7 @@ namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
+using framework::json;
 
 // The page: counts "n" key presses and records the shell's events.
 constexpr const char* kPage = R"(<!doctype html><html><head><title>Wexly</title></head><body>
@@ -343,6 +346,53 @@ TEST_F(RealWindow, ClosingHidesAndTheTrayOrTheShortcutBringsItBack) {
     ASSERT_TRUE(eventually([] { return !window_visible(); }));
     run("xdotool key super+shift+n");
     EXPECT_TRUE(eventually(window_visible));
+}
+
+// The link script decides by the shell service's own scheme list: a new-window link it takes over
+// has its default action cancelled (seen by a page listener registered after it) and reaches the opener.
+TEST_F(RealWindow, NewWindowLinksOfTheOpenableSchemesGoToTheOpener) {
+    static std::mutex opened_mutex;
+    static std::vector<std::string> opened;
+    g_app->service<framework::ShellOpenService>()->set_opener([](const std::string& url) {
+        std::lock_guard lock(opened_mutex);
+        opened.push_back(url);
+        return framework::Status::success();
+    });
+    struct Case { const char* href; bool new_window; bool taken; };
+    const Case cases[] = {
+        {"https://wexly.to/docs", true, true},  {"mailto:ada@wexly.test", true, true},
+        {"TEL:+33123456789", true, true},       {"file:///etc/passwd", true, false},
+        {"wexly://callback", true, false},      {"https://wexly.to/same-window", false, false},
+    };
+    json rows = json::array();
+    for (const auto& k : cases) rows.push_back({k.href, k.new_window});
+    std::string taken = page_eval(R"((() => {
+      const taken = {};
+      const record = (e) => { const a = e.target.closest('a'); taken[a.dataset.probe] = e.defaultPrevented; e.preventDefault(); };
+      document.addEventListener('click', record);
+      for (const [href, blank] of )" + rows.dump() + R"() {
+        const a = document.createElement('a');
+        a.href = href;
+        a.dataset.probe = href;
+        if (blank) a.target = '_blank';
+        document.body.append(a);
+        a.click();
+        a.remove();
+      }
+      document.removeEventListener('click', record);
+      return taken;
+    })())");
+    json expected = json::object();
+    for (const auto& k : cases) expected[k.href] = k.taken;
+    EXPECT_EQ(json::parse(taken), expected);
+    const std::vector<std::string> want = {"https://wexly.to/docs", "mailto:ada@wexly.test", "tel:+33123456789"};
+    auto sorted_opened = [] {
+        std::lock_guard lock(opened_mutex);
+        auto copy = opened;
+        std::sort(copy.begin(), copy.end());
+        return copy;
+    };
+    EXPECT_TRUE(eventually([&] { return sorted_opened() == want; })) << ::testing::PrintToString(sorted_opened());
 }
 
 }  // namespace

@@ -43,9 +43,14 @@ std::string url_scheme(std::string_view url);
 // "scheme:" with a scheme of two or more characters (a single letter would be a drive letter).
 bool has_url_scheme(std::string_view text);
 
-// Success when `url` may be opened in the user's default application (web and mail addresses
-// only), else "refused to open URL with scheme <scheme>".
+// The schemes the shell service opens in the user's default application: web, mail and telephone
+// addresses. The page's link script receives this list, so a clicked link and `shell|open` agree.
+const std::vector<std::string>& openable_url_schemes();
+// Success when `url` has one of those schemes, else "refused to open URL with scheme <scheme>".
 Status check_open_url(std::string_view url);
+// The narrower rule for addresses the front end hands to the system browser (`open_url_external`):
+// web and mail addresses only, with the same refusal text.
+Status check_external_url(std::string_view url);
 
 // True when the (cleaned) URL's scheme is "file".
 bool is_file_url(std::string_view url);

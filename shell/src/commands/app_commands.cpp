@@ -33,6 +33,7 @@ Result get_app_version(App&, const json&) { return Result::ok(bundle::kVersion);
 Result open_url_external(App& app, const json& args) {
     auto url = framework::arg_string(args, "url", "open_url_external");
     if (!url) return Result::err(url.error());
+    if (auto st = framework::check_external_url(*url); !st.ok()) return Result::err(st.error);
     auto* opener = app.service<framework::ShellOpenService>();
     if (!opener) return Result::err("the shell service is not registered");
     auto st = opener->open(*url);

@@ -1,6 +1,6 @@
 #pragma once
-// Opening addresses with the user's default application. Only web and mail addresses are opened:
-// anything else is refused before any program starts.
+// Opening addresses with the user's default application. Only web, mail and telephone addresses are
+// opened: anything else is refused before any program starts.
 
 #include "framework/app.hpp"
 #include "framework/url.hpp"

@@ -46,11 +46,35 @@ std::string url_scheme(std::string_view url) {
 
 bool has_url_scheme(std::string_view text) { return url_scheme(text).size() >= 2; }
 
-Status check_open_url(std::string_view url) {
+namespace {
+
+struct OpenableScheme {
+    const char* name;
+    bool external;  // may also go to the system browser through open_url_external
+};
+constexpr OpenableScheme kOpenable[] = {{"http", true}, {"https", true}, {"mailto", true}, {"tel", false}};
+
+Status check_scheme(std::string_view url, bool external) {
     std::string scheme = url_scheme(url);
-    if (scheme == "http" || scheme == "https" || scheme == "mailto") return Status::success();
+    for (const auto& s : kOpenable)
+        if (scheme == s.name && (s.external || !external)) return Status::success();
     return Status::failure("refused to open URL with scheme " + scheme);
 }
+
+}  // namespace
+
+const std::vector<std::string>& openable_url_schemes() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& s : kOpenable) out.push_back(s.name);
+        return out;
+    }();
+    return names;
+}
+
+Status check_open_url(std::string_view url) { return check_scheme(url, false); }
+
+Status check_external_url(std::string_view url) { return check_scheme(url, true); }
 
 bool is_file_url(std::string_view url) { return url_scheme(url) == "file"; }
 
