@@ -259,6 +259,13 @@ test.describe('notes workspace', () => {
     await expect(page.getByTestId('shortcuts-dialog')).toBeVisible();
     await page.screenshot({ path: `${SHOTS}/workspace-wide-dark-fr-shortcuts.png` });
     await page.keyboard.press('Escape');
+    await row(page, 'Reading list').click({ button: 'right' });
+    await page.getByTestId('context-menu').getByRole('menuitem', { name: 'Déplacer vers...' }).click();
+    await expect(page.getByTestId('move-dialog')).toContainText('Non classée');
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-wide-dark-fr-move.png` });
+    await page.keyboard.press('Escape');
+    await expect(page.getByTestId('move-dialog')).toHaveCount(0);
 
     await page.evaluate(() => document.documentElement.classList.remove('dark'));
     await page.setViewportSize({ width: 390, height: 800 });
@@ -302,6 +309,14 @@ test.describe('notes workspace', () => {
     await expect(sheet).toHaveCount(0);
     await page.keyboard.press('Escape');
     await expect(page.getByTestId('share-dialog')).toHaveCount(0);
+    await holdRow('Reading list');
+    await sheet.getByRole('button', { name: 'Déplacer' }).click();
+    await expect(page.getByTestId('move-dialog')).toContainText('Déplacer vers...');
+    await expect(page.getByTestId('move-confirm')).toBeInViewport();
+    await settle(page);
+    await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-move.png` });
+    await page.getByTestId('move-cancel').click();
+    await expect(page.getByTestId('move-dialog')).toHaveCount(0);
     await holdRow('Reading list');
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/workspace-narrow-light-fr-long-press.png` });
