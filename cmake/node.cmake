@@ -23,6 +23,7 @@ if(WEXLY_BUILD_WEB AND EXISTS ${WEXLY_WEB_DIR}/package.json)
     add_custom_command(
       OUTPUT ${WEXLY_WEB_RELATIVE_STAMP}
       COMMAND npx ng build --define "API_RELATIVE='1'" --output-path ${WEXLY_WEB_RELATIVE}
+      COMMAND node scripts/entry-page.mjs ${WEXLY_WEB_RELATIVE}/browser
       COMMAND node sw/build.mjs ${WEXLY_WEB_RELATIVE}/browser
       COMMAND ${CMAKE_COMMAND} -E touch ${WEXLY_WEB_RELATIVE_STAMP}
       WORKING_DIRECTORY ${WEXLY_WEB_DIR}

@@ -1,7 +1,7 @@
 import { createRequire } from 'node:module';
 import { mkdirSync } from 'node:fs';
 
-import { expect, presetStorage, signInBrowser, test } from './fixtures.mjs';
+import { DESKTOP_ANSWERS, expect, presetStorage, signInBrowser, test } from './fixtures.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -11,12 +11,16 @@ mkdirSync(SHOTS, { recursive: true });
 const MAC_UA = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 Safari/605.1.15';
 const LINUX_UA = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 Safari/537.36';
 
-/** Opens a public page in a given language and theme; the silent sign-in probe counts as already done. */
+/** The start page rendered into index.html at build time, which the app replaces when it starts. */
+const PRERENDERED = '.prerendered-start';
+
+/** Opens a public page in a given language and theme, once the app runs; the silent sign-in probe counts as done. */
 async function open(page, path, { locale = 'en', theme = 'light' } = {}) {
   await presetStorage(page, { 'wexly:locale': locale, 'wexly:theme': theme });
   await page.emulateMedia({ colorScheme: theme });
   await page.addInitScript(() => sessionStorage.setItem('sso_probe_done', '1'));
   await page.goto(path);
+  await page.locator(PRERENDERED).waitFor({ state: 'detached' });
 }
 
 async function seriousViolations(page) {
@@ -40,9 +44,11 @@ test.describe('landing page', () => {
     });
     await presetStorage(page, { 'wexly:locale': 'en' });
     await page.goto('/');
+    await expect.poll(() => probes).toEqual(['?prompt=none&returnTo=%2F']);
+    await page.locator(PRERENDERED).waitFor({ state: 'detached' });
     await expect(page.getByTestId('hero-signup')).toBeVisible();
-    expect(probes).toEqual(['?prompt=none&returnTo=%2F']);
     await page.goto('/');
+    await page.locator(PRERENDERED).waitFor({ state: 'detached' });
     await expect(page.getByTestId('hero-signup')).toBeVisible();
     expect(probes).toHaveLength(1);
     await expect(page.getByTestId('footer-version')).toHaveText('v1.25.9');
@@ -73,6 +79,73 @@ test.describe('landing page', () => {
     await expect(panel).toHaveAttribute('src', '/assets/landing/slash-commands-light.webp');
     expect(await panel.evaluate((img) => img.complete && img.naturalWidth > 0)).toBe(true);
     await context.close();
+  });
+});
+
+test.describe('start page in the entry file', () => {
+  test('without scripts, "/" shows the landing page in French with its styles', async ({ browser, baseURL }) => {
+    for (const [width, height] of [[1280, 800], [375, 812]]) {
+      const context = await browser.newContext({ baseURL, javaScriptEnabled: false, viewport: { width, height } });
+      const page = await context.newPage();
+      await page.goto('/');
+      await expect(page.locator('html')).toHaveAttribute('lang', 'fr');
+      await expect(page.getByRole('heading', { level: 1 })).toHaveText('Vos pensées,joliment organisées');
+      await expect(page.getByTestId('hero-signup')).toHaveText('Commencer à écrire gratuitement');
+      await expect(page.getByTestId('hero-signup')).toHaveAttribute('href', '/api/bff/auth/login?screen_hint=signup');
+      // The page's own styles came along: the dark palette on the page and the fixed navigation bar.
+      const looks = await page.locator('app-home-page').evaluate((el) => ({
+        background: getComputedStyle(el).backgroundColor,
+        nav: getComputedStyle(el.querySelector('header')).position,
+      }));
+      expect(looks).toEqual({ background: 'rgb(10, 9, 8)', nav: 'fixed' });
+      await expect(page.locator('head style#quillbox-widget-styles')).toHaveCount(1);
+      await page.screenshot({ path: `${SHOTS}/entry-page-noscript-${width}.png`, fullPage: width === 375 });
+      await context.close();
+    }
+  });
+
+  // The first paint, held still: the app's entry script is kept back until the parsed page has been looked at.
+  const FIRST_PAINTS = [
+    { name: 'a deep link in the browser', path: '/docs', desktop: false, landing: false },
+    { name: '"/" in the desktop window', path: '/', desktop: true, landing: false },
+    { name: '"/" in the browser', path: '/', desktop: false, landing: true },
+  ];
+  for (const c of FIRST_PAINTS) {
+    test(`before the app starts, ${c.name} ${c.landing ? 'shows the landing page' : 'shows the spinner, never the landing page'}`, async ({ page, desktop }) => {
+      if (c.desktop) await desktop(DESKTOP_ANSWERS);
+      await page.addInitScript(() => sessionStorage.setItem('sso_probe_done', '1'));
+      let release;
+      const held = new Promise((r) => (release = r));
+      await page.route(/\/main(-[A-Z0-9]+)?\.js$/, async (route) => {
+        await held;
+        await route.continue();
+      });
+      await page.goto(c.path, { waitUntil: 'commit' });
+      const landing = page.locator(`${PRERENDERED} app-home-page`);
+      await landing.waitFor({ state: 'attached' });
+      const painted = await page.locator(PRERENDERED).evaluate((el) => ({
+        landing: el.querySelector('app-home-page').checkVisibility(),
+        spinner: getComputedStyle(el, '::after').content !== 'none',
+      }));
+      expect(painted).toEqual({ landing: c.landing, spinner: !c.landing });
+      release();
+      await page.locator(PRERENDERED).waitFor({ state: 'detached' });
+      await expect(page.locator('app-home-page')).toHaveCount(c.landing ? 1 : 0);
+    });
+  }
+
+  test('the started app replaces the copy: one landing page, one feedback sheet, no errors', async ({ page }) => {
+    const errors = [];
+    page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
+    page.on('pageerror', (e) => errors.push(e.message));
+    await open(page, '/', { locale: 'en' });
+    await expect(page.getByTestId('hero-signup')).toHaveText(/Start writing/);
+    await expect(page.locator('app-home-page')).toHaveCount(1);
+    await expect(page.locator('app-root > app-home-page')).toHaveCount(1);
+    await expect(page.locator('style#quillbox-widget-styles')).toHaveCount(1);
+    await page.getByRole('button', { name: 'FR' }).click();
+    await expect(page.getByTestId('hero-signup')).toHaveText('Commencer à écrire gratuitement');
+    expect(errors.filter((e) => /NG0|hydrat/i.test(e))).toEqual([]);
   });
 });
 

@@ -154,5 +154,5 @@ export function injectWidgetStyles(doc: Document = document): void {
   const style = doc.createElement('style');
   style.id = WIDGET_STYLE_ID;
   style.textContent = WIDGET_CSS;
-  doc.head.append(style);
+  doc.head.appendChild(style);
 }
