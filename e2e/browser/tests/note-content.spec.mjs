@@ -64,6 +64,32 @@ async function previewOldest(page) {
   await expect(page.getByTestId('revision-preview')).toBeVisible();
 }
 
+/**
+ * A finger on a touch screen, driven through the browser's own touch input with explicit event times, so a drag is
+ * as slow or as quick as the test says whatever the machine's speed.
+ */
+async function finger(page) {
+  const cdp = await page.context().newCDPSession(page);
+  let clock = Date.now() / 1000;
+  const send = (type, touchPoints, afterMs) => {
+    clock += afterMs / 1000;
+    return cdp.send('Input.dispatchTouchEvent', { type, touchPoints, timestamp: clock });
+  };
+  /** Slow drags hold still before lifting; flings lift while moving. */
+  return async (x, fromY, toY, { fling = false } = {}) => {
+    const steps = fling ? 3 : 6;
+    await send('touchStart', [{ x, y: fromY }], 0);
+    for (let i = 1; i <= steps; i++) await send('touchMove', [{ x, y: fromY + ((toY - fromY) * i) / steps }], fling ? 12 : 120);
+    await send('touchEnd', [], fling ? 12 : 300);
+    await settle(page);
+  };
+}
+
+/** How much of a bottom sheet shows, as a fraction of the viewport height. */
+async function shown(sheet) {
+  return sheet.evaluate((el) => Math.round(((window.innerHeight - el.getBoundingClientRect().top) / window.innerHeight) * 100) / 100);
+}
+
 test.describe('note content panel', () => {
   test('edit, preview, compare and restore a version; a refused restore brings the note back', async ({ page }) => {
     test.setTimeout(90_000);
@@ -249,6 +275,81 @@ test.describe('note content panel', () => {
     await settle(page);
     await page.screenshot({ path: `${SHOTS}/note-content-narrow-light-fr-menu.png` });
     await page.evaluate(() => localStorage.setItem('wexly:locale', 'en'));
+  });
+
+  test.describe('on a phone', () => {
+    test.use({ viewport: { width: 375, height: 812 }, hasTouch: true });
+
+    test('the history sheet follows the finger between its heights and swipes away; the version shown stays until Back', async ({ page }) => {
+      test.setTimeout(60_000);
+      await start(page);
+      const title = `Phone ${randomUUID().slice(0, 8)}`;
+      await noteWithHistory(page, title, 'Original text.', 'Current text from another device.');
+      await page.reload();
+      await row(page, title).click();
+      await expect(editor(page)).toHaveText('Current text from another device.', { timeout: 15_000 });
+      const drag = await finger(page);
+
+      await menu(page, 'menu-version-history');
+      const sheet = page.locator('[data-sheet]').filter({ has: page.getByTestId('history-panel') });
+      await expect(page.getByTestId('revision')).toHaveCount(2);
+      await settle(page);
+      expect(await shown(sheet)).toBe(0.9);
+      const handleY = async () => (await sheet.locator('ui-sheet-handle').boundingBox()).y + 10;
+
+      // Slow drags settle on the nearest height; a tap on the version list still picks a version.
+      await drag(187, await handleY(), (await handleY()) + 300);
+      expect(await shown(sheet)).toBe(0.5);
+      await page.screenshot({ path: `${SHOTS}/note-content-phone-light-history-half.png` });
+      await page.getByTestId('revision').last().click();
+      await expect(page.getByTestId('revision-preview')).toBeVisible();
+      await drag(187, await handleY(), (await handleY()) - 40);
+      expect(await shown(sheet)).toBe(0.5);
+      await drag(187, await handleY(), (await handleY()) - 200);
+      expect(await shown(sheet)).toBe(0.9);
+
+      // A quick flick goes one height on however short it is; from the lowest one it puts the sheet away.
+      await drag(187, await handleY(), (await handleY()) + 30, { fling: true });
+      expect(await shown(sheet)).toBe(0.5);
+      await drag(187, await handleY(), (await handleY()) + 30, { fling: true });
+      await expect(page.getByTestId('history-panel')).toHaveCount(0);
+
+      // The version chosen in the sheet is still shown, read-only, until its own Back.
+      await expect(page.getByTestId('revision-preview')).toBeVisible();
+      await expect(editor(page)).toHaveText('Original text.');
+      await expect(editor(page)).toHaveAttribute('contenteditable', 'false');
+      await page.screenshot({ path: `${SHOTS}/note-content-phone-light-preview.png` });
+      await page.getByTestId('revision-back').click();
+      await expect(page.getByTestId('revision-preview')).toHaveCount(0);
+      await expect(editor(page)).toHaveText('Current text from another device.');
+      await expect(editor(page)).toHaveAttribute('contenteditable', 'true');
+
+      // With nothing previewed, closing the sheet forgets the versions: opening it again asks for them afresh.
+      const listed = page.waitForRequest((r) => r.method() === 'GET' && /\/revisions$/.test(new URL(r.url()).pathname));
+      await menu(page, 'menu-version-history');
+      await listed;
+      await expect(page.getByTestId('revision')).toHaveCount(2);
+      await settle(page);
+      await drag(187, await handleY(), (await handleY()) + 700);
+      await expect(page.getByTestId('history-panel')).toHaveCount(0);
+      await expect(page.getByTestId('revision-preview')).toHaveCount(0);
+
+      // The note's info sheet shows this reader's own openings. Lowered, its content scrolls within what shows, and
+      // a drag there scrolls it while the sheet stays.
+      await menu(page, 'menu-note-info');
+      const info = page.locator('[data-sheet]').filter({ has: page.getByTestId('info-panel') });
+      await expect(info.getByText(/^Last read: .+ · 1 opens$/)).toBeVisible();
+      await settle(page);
+      const infoHandle = async () => (await info.locator('ui-sheet-handle').boundingBox()).y + 10;
+      await drag(187, await infoHandle(), (await infoHandle()) + 300);
+      expect(await shown(info)).toBe(0.5);
+      const body = info.locator('.overflow-y-auto');
+      const box = await body.boundingBox();
+      expect(box.y + box.height).toBeLessThan(813);
+      await drag(187, box.y + box.height - 20, box.y + 20);
+      expect(await shown(info)).toBe(0.5);
+      expect(await body.evaluate((el) => el.scrollTop)).toBeGreaterThan(0);
+    });
   });
 
   test('a note shared for viewing is read-only', async ({ page }) => {

@@ -1,13 +1,12 @@
 import { A11yModule } from '@angular/cdk/a11y';
-import { ChangeDetectionStrategy, Component, computed, inject, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/core';
 
 import { HlmButton } from '../ui/button.directive';
 import { UiIcon } from '../ui/icon.component';
+import { UiSheetHandle } from '../ui/sheet-handle.component';
+import { UiSheet } from '../ui/sheet.directive';
 import { DialogService } from './dialog.service';
 import { UiStore } from './ui.store';
-
-/** Fraction of the sheet's height that a downward drag must pass to close it. */
-const SHEET_CLOSE_FRACTION = 0.5;
 
 /**
  * The page's one confirm dialog: a centred card on wide screens, a bottom sheet on phones. Enter confirms,
@@ -15,7 +14,7 @@ const SHEET_CLOSE_FRACTION = 0.5;
  */
 @Component({
   selector: 'app-confirm-dialog',
-  imports: [A11yModule, HlmButton, UiIcon],
+  imports: [A11yModule, HlmButton, UiIcon, UiSheet, UiSheetHandle],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { '(document:keydown)': 'onKeydown($event)' },
   template: `
@@ -37,20 +36,12 @@ const SHEET_CLOSE_FRACTION = 0.5;
             ? 'wexly-sheet fixed inset-x-0 bottom-0 z-[101] rounded-t-2xl border-t bg-popover text-popover-foreground shadow-xl safe-area-pb'
             : 'fixed left-1/2 top-1/2 z-[101] w-[calc(100%-2rem)] max-w-sm -translate-x-1/2 -translate-y-1/2 rounded-xl border bg-popover text-popover-foreground shadow-xl'
         "
-        [style.transform]="mobile() && dragY() > 0 ? 'translateY(' + dragY() + 'px)' : null"
         [style.min-height]="mobile() ? '50vh' : null"
+        [uiSheet]="mobile() ? '0 0.5' : null"
+        (swipedAway)="cancel()"
       >
         @if (mobile()) {
-          <div
-            class="flex justify-center py-2 touch-none"
-            data-testid="sheet-handle"
-            (pointerdown)="dragStart($event)"
-            (pointermove)="dragMove($event)"
-            (pointerup)="dragEnd($event)"
-            (pointercancel)="dragY.set(0)"
-          >
-            <span class="h-1.5 w-10 rounded-full bg-muted-foreground/40"></span>
-          </div>
+          <ui-sheet-handle data-testid="sheet-handle" />
         }
         <div class="flex items-start gap-3 p-5">
           <span
@@ -90,19 +81,16 @@ const SHEET_CLOSE_FRACTION = 0.5;
 export class ConfirmDialog {
   private readonly dialogs = inject(DialogService);
   private readonly ui = inject(UiStore);
-  private dragOrigin: number | null = null;
 
   protected readonly options = computed(() => this.dialogs.confirmOptions());
   protected readonly mobile = this.ui.isMobile;
   protected readonly destructive = computed(() => this.options()?.variant === 'destructive');
-  protected readonly dragY = signal(0);
 
   confirm(): void {
     this.dialogs.confirmDialogResult(true);
   }
 
   cancel(): void {
-    this.dragY.set(0);
     this.dialogs.confirmDialogResult(false);
   }
 
@@ -115,24 +103,5 @@ export class ConfirmDialog {
       event.preventDefault();
       this.confirm();
     }
-  }
-
-  protected dragStart(event: PointerEvent): void {
-    this.dragOrigin = event.clientY;
-    (event.target as Element).setPointerCapture?.(event.pointerId);
-  }
-
-  protected dragMove(event: PointerEvent): void {
-    if (this.dragOrigin === null) return;
-    this.dragY.set(Math.max(0, event.clientY - this.dragOrigin));
-  }
-
-  protected dragEnd(event: PointerEvent): void {
-    if (this.dragOrigin === null) return;
-    const sheetHeight = (event.currentTarget as HTMLElement).parentElement?.offsetHeight || window.innerHeight / 2;
-    const distance = event.clientY - this.dragOrigin;
-    this.dragOrigin = null;
-    if (distance > sheetHeight * SHEET_CLOSE_FRACTION) this.cancel();
-    else this.dragY.set(0);
   }
 }

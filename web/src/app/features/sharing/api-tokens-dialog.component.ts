@@ -45,7 +45,7 @@ export const canCreateToken = (f: TokenForm) =>
   changeDetection: ChangeDetectionStrategy.OnPush,
   template: `
     @if (visible()) {
-      <app-sharing-dialog-frame testId="api-tokens-dialog" labelledBy="api-tokens-title" width="lg" (dismiss)="close()">
+      <app-sharing-dialog-frame testId="api-tokens-dialog" labelledBy="api-tokens-title" width="lg" sheetStops="0 0.5 0.9" sheetOpenAt="0.9" (dismiss)="close()" (swipedAway)="close()">
         <div class="flex items-start gap-3 border-b px-5 py-3">
           <span class="mt-0.5 flex size-8 items-center justify-center rounded-lg bg-primary/10 text-primary"><ui-icon name="key" [size]="16" /></span>
           <div class="min-w-0 flex-1">

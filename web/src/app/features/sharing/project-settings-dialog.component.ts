@@ -59,7 +59,7 @@ export class ProjectSettingsDialogService implements ScreenOpener<ProjectRef> {
   changeDetection: ChangeDetectionStrategy.OnPush,
   template: `
     @if (visible()) {
-      <app-sharing-dialog-frame testId="project-settings-dialog" labelledBy="project-settings-title" width="lg" wideHeight="max-h-[85vh]" (dismiss)="close()">
+      <app-sharing-dialog-frame testId="project-settings-dialog" labelledBy="project-settings-title" width="lg" wideHeight="max-h-[85vh]" sheetStops="0 0.5 0.9" sheetOpenAt="0.9" (dismiss)="close()" (swipedAway)="close()">
         <div class="flex items-start gap-3 border-b px-5 py-3">
           <div class="min-w-0 flex-1">
             <h2 id="project-settings-title" class="truncate text-base font-semibold">{{ t('app.sharing.shareProjectTitle', { name: projectName() }) }}</h2>

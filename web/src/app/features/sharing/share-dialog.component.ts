@@ -42,7 +42,7 @@ export const personName = (first?: string | null, last?: string | null, email?: 
   changeDetection: ChangeDetectionStrategy.OnPush,
   template: `
     @if (visible()) {
-      <app-sharing-dialog-frame testId="share-dialog" labelledBy="share-dialog-title" sheetHeight="h-[100dvh]" (dismiss)="close(false)">
+      <app-sharing-dialog-frame testId="share-dialog" labelledBy="share-dialog-title" sheetHeight="h-[100dvh]" (dismiss)="close(false)" (swipedAway)="close(false)">
         <div class="flex items-center justify-between border-b px-5 py-3">
           <h2 id="share-dialog-title" class="text-base font-semibold">{{ t('app.shareDialog.title') }}</h2>
           <button hlmBtn variant="ghost" size="icon-sm" type="button" [attr.aria-label]="t('app.sharing.close')" (click)="close(true)"><ui-icon name="x" /></button>

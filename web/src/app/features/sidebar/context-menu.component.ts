@@ -3,6 +3,8 @@ import { ChangeDetectionStrategy, Component, inject, input, output, signal } fro
 import { Haptics } from '../../native/haptics';
 import { UiStore } from '../../shell/ui.store';
 import { UiIcon } from '../../ui/icon.component';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 import { contextMenuPosition } from './sidebar-rules';
 
 /** One entry of a context menu, or a dividing line. */
@@ -23,7 +25,7 @@ export interface ContextMenuItem {
  */
 @Component({
   selector: 'app-context-menu',
-  imports: [UiIcon],
+  imports: [UiIcon, UiSheet, UiSheetHandle],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: {
     '(document:keydown.escape)': 'close()',
@@ -38,9 +40,11 @@ export interface ContextMenuItem {
           role="menu"
           data-testid="context-menu"
           class="wexly-sheet fixed inset-x-0 bottom-0 z-[91] max-h-[50vh] overflow-y-auto rounded-t-2xl border-t bg-popover p-2 pb-[max(0.75rem,env(safe-area-inset-bottom))] text-popover-foreground shadow-xl"
+          uiSheet="0 0.5"
           (click)="$event.stopPropagation()"
+          (swipedAway)="close()"
         >
-          <div class="flex justify-center pb-2 pt-1"><span class="h-1.5 w-10 rounded-full bg-muted-foreground/40"></span></div>
+          <ui-sheet-handle class="pb-2" />
           @for (item of items(); track $index) {
             @if (item.separator) {
               <div class="my-1 h-px bg-border" role="separator"></div>

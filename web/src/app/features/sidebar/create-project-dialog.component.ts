@@ -8,6 +8,8 @@ import { ProjectStore } from '../../stores/project.store';
 import type { Project } from '../../stores/records';
 import { HlmButton } from '../../ui/button.directive';
 import { UiIcon } from '../../ui/icon.component';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 import { PROJECT_COLORS, PROJECT_TEMPLATES, projectColor } from './project-permissions';
 
 type Mode = { kind: 'create'; onCreated: (id: string) => void } | { kind: 'edit'; projectId: string };
@@ -25,7 +27,7 @@ export function projectFields(name: string, color: string, description: string, 
 /** Creates a project, or edits the name, description and colour of one. Stays open when the service refuses. */
 @Component({
   selector: 'app-create-project-dialog',
-  imports: [A11yModule, HlmButton, UiIcon],
+  imports: [A11yModule, HlmButton, UiIcon, UiSheet, UiSheetHandle],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { '(document:keydown.escape)': 'close()' },
   template: `
@@ -42,7 +44,13 @@ export function projectFields(name: string, color: string, description: string, 
             ? 'wexly-sheet fixed inset-x-0 bottom-0 z-[96] flex max-h-[75dvh] flex-col rounded-t-2xl border-t bg-popover text-popover-foreground shadow-xl'
             : 'fixed left-1/2 top-1/2 z-[96] flex max-h-[70vh] w-[calc(100%-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-popover text-popover-foreground shadow-xl'
         "
+        [uiSheet]="ui.isMobile() ? '0 0.75 1' : null"
+        sheetOpenAt="0.75"
+        (swipedAway)="close()"
       >
+        @if (ui.isMobile()) {
+          <ui-sheet-handle />
+        }
         <div class="flex items-center justify-between border-b px-5 py-3">
           <h2 id="project-dialog-title" class="text-base font-semibold">{{ t(m.kind === 'edit' ? 'app.createProject.editTitle' : 'app.createProject.title') }}</h2>
           <button type="button" class="flex size-8 items-center justify-center rounded-md text-muted-foreground hover:bg-muted" [attr.aria-label]="t('app.createProject.cancel')" (click)="close()">

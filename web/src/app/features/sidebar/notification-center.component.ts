@@ -7,6 +7,8 @@ import { Haptics } from '../../native/haptics';
 import { UiStore } from '../../shell/ui.store';
 import { type AppNotification, NotificationStore } from '../../stores/notification.store';
 import { UiIcon } from '../../ui/icon.component';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 import { notificationTime } from './notification-time';
 
 export const UNREAD_POLL_MS = 30_000;
@@ -21,7 +23,7 @@ const KIND: Readonly<Record<string, { icon: string; tint: string }>> = {
 /** The user's notifications; the unread count is polled while the centre exists, open or not. */
 @Component({
   selector: 'app-notification-center',
-  imports: [A11yModule, UiIcon],
+  imports: [A11yModule, UiIcon, UiSheet, UiSheetHandle],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { '(document:keydown.escape)': 'close()' },
   template: `
@@ -39,7 +41,13 @@ const KIND: Readonly<Record<string, { icon: string; tint: string }>> = {
             ? 'wexly-sheet fixed inset-x-0 bottom-0 z-[96] flex h-[75dvh] flex-col rounded-t-2xl border-t bg-popover text-popover-foreground shadow-xl'
             : 'fixed left-1/2 top-1/2 z-[96] flex w-[calc(100%-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-popover text-popover-foreground shadow-xl'
         "
+        [uiSheet]="ui.isMobile() ? '0 0.75 1' : null"
+        sheetOpenAt="0.75"
+        (swipedAway)="close()"
       >
+        @if (ui.isMobile()) {
+          <ui-sheet-handle />
+        }
         <div class="flex items-center gap-2 border-b px-4 py-3">
           <h2 id="notifications-title" class="flex-1 text-base font-semibold">{{ t('app.notifications.title') }}</h2>
           @if (store.hasUnread() || hasUnreadRow()) {

@@ -16,6 +16,8 @@ import { NotificationStore } from '../../stores/notification.store';
 import { ProjectStore, type ProjectView } from '../../stores/project.store';
 import type { Folder, Project } from '../../stores/records';
 import { UiIcon } from '../../ui/icon.component';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 import { SidebarAccountMenu } from './account-menu.component';
 import { type ContextMenuItem, ContextMenu } from './context-menu.component';
 import { CreateProjectDialog } from './create-project-dialog.component';
@@ -68,7 +70,7 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
   selector: 'app-sidebar-panel',
   imports: [
     NgTemplateOutlet, UiIcon, AppCanDirective, AppCanOrDisableDirective, ContextMenu, CreateProjectDialog, NotificationCenter,
-    AppLauncher, SidebarAccountMenu, WexlyLogo, SidebarAiGauge,
+    AppLauncher, SidebarAccountMenu, WexlyLogo, SidebarAiGauge, UiSheet, UiSheetHandle,
   ],
   providers: [provideSidebarIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -260,8 +262,9 @@ type DropMark = { kind: 'project' | 'folder'; id: string } | null;
     </div>
     @if (accountOpen() && ui.isMobile()) {
       <div class="fixed inset-0 z-[90] bg-black/40" (click)="accountOpen.set(false)"></div>
-      <div class="wexly-sheet fixed inset-x-0 bottom-0 z-[91] flex h-[75dvh] flex-col rounded-t-2xl border-t bg-popover text-popover-foreground shadow-xl" role="dialog" aria-labelledby="account-sheet-title" data-testid="account-sheet" (click)="$event.stopPropagation()">
-        <div class="flex items-center justify-between px-4 pb-1 pt-3">
+      <div class="wexly-sheet fixed inset-x-0 bottom-0 z-[91] flex h-[75dvh] flex-col rounded-t-2xl border-t bg-popover text-popover-foreground shadow-xl" role="dialog" aria-labelledby="account-sheet-title" data-testid="account-sheet" uiSheet="0 0.75 1" sheetOpenAt="0.75" (click)="$event.stopPropagation()" (swipedAway)="accountOpen.set(false)">
+        <ui-sheet-handle />
+        <div class="flex items-center justify-between px-4 pb-1">
           <h2 id="account-sheet-title" class="text-base font-semibold">{{ t('app.sidebar.accounts') }}</h2>
           <button type="button" class="flex size-8 items-center justify-center rounded-md" [attr.aria-label]="t('app.sidebar.closeMenu')" (click)="accountOpen.set(false)"><ui-icon name="sbClose" [size]="16" /></button>
         </div>

@@ -61,7 +61,15 @@ export class HistoryPanel {
   }
 
   protected close(): void {
-    this.ui.closeHistoryPanel();
-    this.notes.clearRevisionState();
+    closeHistory(this.ui, this.notes);
   }
+}
+
+/**
+ * Puts the version history away. On a phone the history is a sheet over the note, and the version chosen there
+ * is shown behind it: that preview stays until its own Back or a restore. Everywhere else closing ends it.
+ */
+export function closeHistory(ui: UiStore, notes: NoteStore): void {
+  ui.closeHistoryPanel();
+  if (!(ui.isMobile() && notes.previewingRevision())) notes.clearRevisionState();
 }

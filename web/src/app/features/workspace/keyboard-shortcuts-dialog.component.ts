@@ -6,6 +6,8 @@ import { isMacPlatform } from '../../native/runtime';
 import { UiStore } from '../../shell/ui.store';
 import { HlmButton } from '../../ui/button.directive';
 import { UiIcon } from '../../ui/icon.component';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 import { provideWorkspaceIcons } from './workspace-icons';
 
 /** "Mod" stands for ⌘ on a Mac and Ctrl elsewhere. */
@@ -52,7 +54,7 @@ export function keyCaption(key: string, mac: boolean): string {
 
 @Component({
   selector: 'app-keyboard-shortcuts-dialog',
-  imports: [A11yModule, HlmButton, UiIcon],
+  imports: [A11yModule, HlmButton, UiIcon, UiSheet, UiSheetHandle],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { '(document:keydown.escape)': 'onEscape()' },
@@ -71,7 +73,13 @@ export function keyCaption(key: string, mac: boolean): string {
             ? 'wexly-sheet fixed inset-x-0 bottom-0 z-[101] flex h-[75dvh] flex-col rounded-t-2xl border-t bg-popover text-popover-foreground shadow-xl'
             : 'fixed left-1/2 top-1/2 z-[101] flex max-h-[70vh] w-[calc(100%-2rem)] max-w-xl -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-popover text-popover-foreground shadow-2xl'
         "
+        [uiSheet]="mobile() ? '0 0.75 1' : null"
+        sheetOpenAt="0.75"
+        (swipedAway)="close()"
       >
+        @if (mobile()) {
+          <ui-sheet-handle />
+        }
         <div class="flex items-center gap-2 border-b px-5 py-3.5">
           <ui-icon name="keyboard" [size]="18" class="text-muted-foreground" />
           <h2 id="shortcuts-title" class="flex-1 text-base font-semibold">{{ t('title') }}</h2>

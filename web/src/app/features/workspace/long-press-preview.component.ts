@@ -4,6 +4,8 @@ import { I18n } from '../../i18n/i18n';
 import { Haptics } from '../../native/haptics';
 import type { NoteSummary } from '../../stores/records';
 import { UiIcon } from '../../ui/icon.component';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 import { provideWorkspaceIcons } from './workspace-icons';
 
 export type LongPressActionName = 'open' | 'rename' | 'share' | 'move' | 'delete';
@@ -24,15 +26,15 @@ const ACTIONS: readonly { action: LongPressActionName; icon: string; fallback: s
 /** The sheet a long press on a note opens: its beginning and a row of actions. */
 @Component({
   selector: 'app-long-press-preview',
-  imports: [UiIcon],
+  imports: [UiIcon, UiSheet, UiSheetHandle],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { '(document:keydown.escape)': 'onEscape()' },
   template: `
     @if (note(); as n) {
       <div class="fixed inset-0 z-[95] bg-black/40" (click)="requestClose()"></div>
-      <div class="wexly-sheet fixed inset-x-0 bottom-0 z-[96] rounded-t-2xl border-t bg-popover px-5 pb-[max(1.25rem,env(safe-area-inset-bottom))] text-popover-foreground shadow-xl" role="dialog" aria-modal="true" data-testid="long-press-preview">
-        <div class="flex justify-center py-2"><span class="h-1.5 w-10 rounded-full bg-muted-foreground/40"></span></div>
+      <div class="wexly-sheet fixed inset-x-0 bottom-0 z-[96] rounded-t-2xl border-t bg-popover px-5 pb-[max(1.25rem,env(safe-area-inset-bottom))] text-popover-foreground shadow-xl" role="dialog" aria-modal="true" data-testid="long-press-preview" uiSheet="0 0.5" (swipedAway)="requestClose()">
+        <ui-sheet-handle class="pb-2" />
         <h2 class="truncate text-lg font-semibold">{{ n.title || t('app.editor.untitled', 'Untitled') }}</h2>
         <p class="mt-1 line-clamp-3 text-sm text-muted-foreground">{{ (n.preview ?? '').slice(0, 150) }}</p>
         <p class="mt-2 text-xs text-muted-foreground">{{ t('app.longPressPreview.lastEdited', 'Edited') }} {{ edited() }}</p>

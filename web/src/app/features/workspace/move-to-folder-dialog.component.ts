@@ -42,7 +42,7 @@ export function moveTargets(projects: readonly Project[], query: string): MoveTa
   changeDetection: ChangeDetectionStrategy.OnPush,
   template: `
     @if (visible()) {
-      <app-sharing-dialog-frame testId="move-dialog" labelledBy="move-dialog-title" width="sm" sheetHeight="h-[75dvh]" wideHeight="max-h-[70vh]" (dismiss)="requestClose()">
+      <app-sharing-dialog-frame testId="move-dialog" labelledBy="move-dialog-title" width="sm" sheetHeight="h-[75dvh]" wideHeight="max-h-[70vh]" sheetStops="0 0.75 1" sheetOpenAt="0.75" (dismiss)="requestClose()" (swipedAway)="close()">
         <div class="flex items-center gap-2 px-4 pb-2 pt-3">
           <h2 id="move-dialog-title" class="flex-1 text-base font-semibold">{{ t('app.moveDialog.title') }}</h2>
           <button hlmBtn variant="ghost" size="icon-sm" type="button" [attr.aria-label]="t('app.moveDialog.cancel')" (click)="requestClose()"><ui-icon name="x" /></button>

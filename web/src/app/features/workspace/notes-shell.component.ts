@@ -10,8 +10,10 @@ import { UiStore } from '../../shell/ui.store';
 import { NoteStore } from '../../stores/note-store';
 import { ProjectStore } from '../../stores/project.store';
 import { UiIcon } from '../../ui/icon.component';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 import { CommandPalette } from './command-palette.component';
-import { HistoryPanel } from './history-panel.component';
+import { closeHistory, HistoryPanel } from './history-panel.component';
 import { ImportDialog } from './import-dialog.component';
 import { KeyboardShortcutsDialog } from './keyboard-shortcuts-dialog.component';
 import { importableFiles, MAX_IMPORT_FILES } from './list-rules';
@@ -37,7 +39,7 @@ type Column = keyof typeof WIDTH_KEYS;
   selector: 'app-notes-shell',
   imports: [
     RouterLink, UiIcon, SidebarPanel, NoteListPanel, NoteContentPanel, HistoryPanel, NoteInfoPanel, CommandPalette, ImportDialog,
-    KeyboardShortcutsDialog, WorkspaceMenu, MoveToFolderDialog, JournalPanel,
+    KeyboardShortcutsDialog, WorkspaceMenu, MoveToFolderDialog, JournalPanel, UiSheet, UiSheetHandle,
   ],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
@@ -117,16 +119,16 @@ type Column = keyof typeof WIDTH_KEYS;
         </nav>
         @if (ui.infoPanelOpen()) {
           <div class="fixed inset-0 z-[85] bg-black/40" (click)="ui.closeInfoPanel()"></div>
-          <div class="wexly-sheet fixed inset-x-0 bottom-0 z-[86] h-[90dvh] overflow-hidden rounded-t-2xl border-t bg-background shadow-xl">
-            <div class="flex justify-center py-2"><span class="h-1.5 w-10 rounded-full bg-muted-foreground/40"></span></div>
-            <div class="h-[calc(100%-22px)]"><app-note-info-panel /></div>
+          <div class="wexly-sheet fixed inset-x-0 bottom-0 z-[86] flex h-[90dvh] flex-col overflow-hidden rounded-t-2xl border-t bg-background shadow-xl" uiSheet="0 0.5 0.9" sheetOpenAt="0.9" (swipedAway)="ui.closeInfoPanel()">
+            <ui-sheet-handle />
+            <div class="min-h-0 flex-1"><app-note-info-panel /></div>
           </div>
         }
         @if (ui.historyPanelOpen()) {
           <div class="fixed inset-0 z-[85] bg-black/40" (click)="closeHistory()"></div>
-          <div class="wexly-sheet fixed inset-x-0 bottom-0 z-[86] h-[90dvh] overflow-hidden rounded-t-2xl border-t bg-background shadow-xl">
-            <div class="flex justify-center py-2"><span class="h-1.5 w-10 rounded-full bg-muted-foreground/40"></span></div>
-            <div class="h-[calc(100%-22px)]"><app-history-panel /></div>
+          <div class="wexly-sheet fixed inset-x-0 bottom-0 z-[86] flex h-[90dvh] flex-col overflow-hidden rounded-t-2xl border-t bg-background shadow-xl" uiSheet="0 0.5 0.9" sheetOpenAt="0.9" (swipedAway)="closeHistory()">
+            <ui-sheet-handle />
+            <div class="min-h-0 flex-1"><app-history-panel /></div>
           </div>
         }
       </div>
@@ -238,6 +240,12 @@ export class NotesShell {
     effect(() => {
       if (this.state.shortcutsRequests() > 0) untracked(() => this.shortcutsDialog()?.open());
     });
+    // A phone's history sheet put away over a version leaves that version on screen; once its preview ends as
+    // well, the versions are forgotten as a closed history panel's are, so the next opening lists them afresh.
+    effect(() => {
+      if (this.ui.historyPanelOpen() || this.notes.previewingRevision() || !this.notes.revisionsNoteId()) return;
+      untracked(() => this.notes.clearRevisionState());
+    });
     destroyRef.onDestroy(() => {
       if (this.toastTimer) clearTimeout(this.toastTimer);
     });
@@ -248,8 +256,7 @@ export class NotesShell {
   }
 
   protected closeHistory(): void {
-    this.ui.closeHistoryPanel();
-    this.notes.clearRevisionState();
+    closeHistory(this.ui, this.notes);
   }
 
   // ---- column resizing -------------------------------------------------------------------------

@@ -6,6 +6,8 @@ import { Haptics } from '../../native/haptics';
 import { UiStore } from '../../shell/ui.store';
 import { PreferencesStore, type ContentWidth, type ReadingFont, type ThemePreference } from '../../stores/preferences.store';
 import { HlmButton } from '../../ui/button.directive';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 
 export const ACCENTS: readonly { name: string; swatch: string; label: string }[] = [
   { name: 'slate', swatch: '#8899aa', label: 'Slate' },
@@ -23,7 +25,7 @@ const WIDTHS: readonly ContentWidth[] = ['narrow', 'medium', 'wide'];
 /** Appearance, editor and reading settings, applied as they are chosen. */
 @Component({
   selector: 'app-preferences-panel',
-  imports: [A11yModule, HlmButton],
+  imports: [A11yModule, HlmButton, UiSheet, UiSheetHandle],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { '(document:keydown.escape)': 'onEscape()' },
   template: `
@@ -41,9 +43,12 @@ const WIDTHS: readonly ContentWidth[] = ['narrow', 'medium', 'wide'];
             ? 'wexly-sheet fixed inset-x-0 bottom-0 z-[101] flex h-[90dvh] flex-col rounded-t-2xl border-t bg-popover text-popover-foreground shadow-xl'
             : 'fixed left-1/2 top-1/2 z-[101] flex max-h-[85vh] w-[calc(100%-2rem)] max-w-md -translate-x-1/2 -translate-y-1/2 flex-col rounded-xl border bg-popover text-popover-foreground shadow-2xl'
         "
+        [uiSheet]="ui.isMobile() ? '0 0.5 0.9' : null"
+        sheetOpenAt="0.9"
+        (swipedAway)="close()"
       >
         @if (ui.isMobile()) {
-          <div class="flex justify-center py-2"><span class="h-1.5 w-10 rounded-full bg-muted-foreground/40"></span></div>
+          <ui-sheet-handle />
         }
         <h2 id="prefs-title" class="px-5 pb-1 pt-4 text-base font-semibold">{{ t('title') }}</h2>
         <div class="min-h-0 flex-1 space-y-6 overflow-y-auto px-5 py-4 text-sm">

@@ -4,6 +4,8 @@ import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/c
 import { I18n } from '../../i18n/i18n';
 import { UiStore } from '../../shell/ui.store';
 import { UiIcon } from '../../ui/icon.component';
+import { UiSheetHandle } from '../../ui/sheet-handle.component';
+import { UiSheet } from '../../ui/sheet.directive';
 import { provideWorkspaceIcons } from './workspace-icons';
 import { WorkspaceState, type MenuItem } from './workspace-state';
 
@@ -18,7 +20,7 @@ export function menuPosition(x: number, y: number, count: number, width: number,
 /** The workspace's one action menu: at the pointer on wide screens, a sheet on narrow ones. */
 @Component({
   selector: 'app-workspace-menu',
-  imports: [A11yModule, UiIcon],
+  imports: [A11yModule, UiIcon, UiSheet, UiSheetHandle],
   providers: [provideWorkspaceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { '(document:keydown.escape)': 'close()' },
@@ -32,12 +34,17 @@ export function menuPosition(x: number, y: number, count: number, width: number,
         data-testid="context-menu"
         [class]="
           mobile()
-            ? 'fixed inset-x-0 bottom-0 z-[91] rounded-t-2xl border-t bg-popover p-2 pb-[max(0.5rem,env(safe-area-inset-bottom))] text-popover-foreground shadow-xl'
+            ? 'wexly-sheet fixed inset-x-0 bottom-0 z-[91] overflow-y-auto rounded-t-2xl border-t bg-popover p-2 pt-0 pb-[max(0.5rem,env(safe-area-inset-bottom))] text-popover-foreground shadow-xl'
             : 'fixed z-[91] w-[220px] rounded-lg border bg-popover p-1 text-popover-foreground shadow-lg'
         "
         [style.left.px]="mobile() ? null : position().x"
         [style.top.px]="mobile() ? null : position().y"
+        [uiSheet]="mobile() ? '0 0.5' : null"
+        (swipedAway)="close()"
       >
+        @if (mobile()) {
+          <ui-sheet-handle />
+        }
         @for (item of m.items; track $index) {
           @if (item.separator) {
             <div class="-mx-1 my-1 h-px bg-border" role="separator"></div>
