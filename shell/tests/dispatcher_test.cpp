@@ -1,4 +1,5 @@
 #include "commands/app_commands.hpp"
+#include "commands/secure_storage.hpp"
 #include "framework/services/shell_open.hpp"
 #include "lib/dispatcher.hpp"
 #include "lib/release.hpp"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -39,6 +41,46 @@ TEST(Dispatcher, TableNamesKindsAndAtOnceAnswers) {
 
     auto t = make_shell_app();
     EXPECT_EQ(t->call("get_app_version").value(), "0.4.1");
+}
+
+// While the keyring holds one call (its prompt waiting on the user), later keychain calls queue behind it
+// in call order, the main loop keeps running, and each answer arrives on the main thread.
+TEST(Dispatcher, KeychainCommandsWaitOffTheMainThreadInOrderAndAnswerOnIt) {
+    auto t = make_shell_app();
+    std::promise<void> holding, release;
+    std::shared_future<void> released = release.get_future().share();
+    run_on_keychain_thread([&holding, released] {
+        holding.set_value();
+        released.wait();
+    });
+    holding.get_future().wait();
+
+    struct Answer { std::string error; bool on_main; };
+    std::mutex mutex;
+    std::vector<Answer> answers;
+    std::promise<void> both;
+    const json calls[] = {{{"service", ""}, {"account", "a"}}, {{"service", "svc"}}};
+    for (const json& args : calls) {
+        framework::Invocation inv{"secure_storage_get", args, "main", [&](Result r) {
+                                      std::lock_guard lock(mutex);
+                                      answers.push_back({r.error(), t->app->on_main_thread()});
+                                      if (answers.size() == 2) both.set_value();
+                                  }};
+        t->app->invoke(std::move(inv));
+    }
+    EXPECT_TRUE(t->on_main([] { return true; })) << "the main loop runs while the keychain waits";
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(answers.empty()) << "nothing answers before the held call is done";
+    }
+    release.set_value();
+    ASSERT_EQ(both.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].error, "invalid secure-storage key");
+    EXPECT_EQ(answers[1].error, "invalid args `account` for command `secure_storage_get`: command "
+                                "secure_storage_get missing required key account");
+    EXPECT_TRUE(answers[0].on_main && answers[1].on_main);
 }
 
 TEST(Dispatcher, ArgumentErrorsNameTheArgumentAndCommandAndNothingRuns) {

@@ -4,9 +4,12 @@
 
 #include <glib.h>
 
-#include <cstring>
-
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace shell {
 namespace {
@@ -51,12 +54,48 @@ SecretStatus write_current(SecretStore& store, const Key& key, const std::string
     return s;
 }
 
+// One thread that runs posted work in order. It lives as long as the process: a call may still be
+// waiting on the keyring when the program ends.
+class SerialThread {
+public:
+    SerialThread() { std::thread([this] { loop(); }).detach(); }
+    void post(std::function<void()> work) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(work));
+        }
+        ready_.notify_one();
+    }
+
+private:
+    void loop() {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !queue_.empty(); });
+                work = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            work();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> queue_;
+};
+
 SecretStore& user_store() {
     static const std::unique_ptr<SecretStore> store = make_libsecret_store();
     return *store;
 }
 
 }  // namespace
+
+void run_on_keychain_thread(std::function<void()> work) {
+    static SerialThread* const thread = new SerialThread();  // never destroyed: see SerialThread
+    thread->post(std::move(work));
+}
 
 framework::Status check_secure_storage_key(const std::string& service, const std::string& account) {
     auto fits = [](const std::string& s) { return !s.empty() && s.size() <= kMaxKeyBytes; };

@@ -1,5 +1,7 @@
 #include "dispatcher.hpp"
 
+#include "commands/secure_storage.hpp"
+
 #include <algorithm>
 
 namespace shell {
@@ -18,8 +20,19 @@ bool dispatch_command(App& app, Invocation& inv) {
         }
         call.respond(std::move(result));
     };
-    if (entry.kind == CommandKind::AtOnce) run(std::move(inv));
-    else app.spawn([run, call = std::move(inv)]() mutable { run(std::move(call)); });
+    if (entry.keychain) {
+        run_on_keychain_thread([&app, run, call = std::move(inv)]() mutable {
+            auto respond = std::move(call.respond);
+            call.respond = [&app, respond](Result result) {
+                (void)app.on_main([respond, result = std::move(result)] { respond(result); });
+            };
+            run(std::move(call));
+        });
+    } else if (entry.kind == CommandKind::AtOnce) {
+        run(std::move(inv));
+    } else {
+        app.spawn([run, call = std::move(inv)]() mutable { run(std::move(call)); });
+    }
     return true;
 }
 

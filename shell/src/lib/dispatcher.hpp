@@ -15,13 +15,17 @@ using framework::json;
 using framework::Result;
 
 // A command body: reads its arguments (argument errors name the argument and the command), does the
-// work, returns the answer. Runs on the main thread for at-once commands, on the pool for tasks.
+// work, returns the answer. Runs on the main thread for at-once commands, on the pool for tasks, on the
+// keychain's thread for the keychain commands.
 using CommandBody = Result (*)(App&, const json& args);
 
 struct CommandEntry {
     std::string_view name;
     CommandKind kind;
     CommandBody body;
+    // An at-once command that may wait on the user (the keyring's prompt) runs on the keychain's
+    // thread instead of the caller's, and its answer goes back on the main thread.
+    bool keychain = false;
 };
 
 // Every command the shell answers.
