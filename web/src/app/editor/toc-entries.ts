@@ -21,6 +21,34 @@ export function tocEntries(doc: Node | null): TocEntry[] {
   return entries;
 }
 
+/** Document positions of every heading, empty ones too, in document order: the order of their elements on the page. */
+export function headingPositions(doc: Node): number[] {
+  const positions: number[] = [];
+  // Text blocks and tables (whose cells hold text only) cannot hold a heading: they are stepped over whole.
+  const walk = (parent: Node, start: number) =>
+    parent.forEach((node, offset) => {
+      if (node.type.name === 'heading') positions.push(start + offset);
+      else if (!node.isTextblock && !node.isLeaf && !node.type.spec['tableRole']) walk(node, start + offset + 1);
+    });
+  walk(doc, 0);
+  return positions;
+}
+
+/**
+ * `activeEntryIndex` for headings stacked down the page, whose tops never decrease: the headings within `offset`
+ * px form a leading run, found by halving, so a long note has only a dozen of its headings measured.
+ */
+export function activeEntryIndexStacked(topAt: (index: number) => number, count: number, offset = 200): number {
+  let lo = 0;
+  let hi = count;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (topAt(mid) <= offset) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo - 1;
+}
+
 /** The index of the active entry: the last of the first `count` headings whose top is within `offset` px. */
 export function activeEntryIndex(tops: readonly number[], count: number, offset = 200): number {
   let active = -1;

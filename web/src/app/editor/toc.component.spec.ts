@@ -2,7 +2,7 @@ import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import type { Node } from 'prosemirror-model';
 
-import { activeEntryIndex, tocEntries } from './toc-entries';
+import { activeEntryIndex, activeEntryIndexStacked, headingPositions, tocEntries } from './toc-entries';
 import { TocComponent } from './toc.component';
 import { blockquote, doc, h, p } from './test-builders';
 
@@ -22,6 +22,24 @@ describe('table of contents entries', () => {
     [[-900, -10, 199, 100], 2],
   ])('tops %j give the active index %i', (tops, index) => {
     expect(activeEntryIndex(tops, 3)).toBe(index);
+  });
+
+  it('places every heading, empty and nested ones too, in document order', () => {
+    expect(headingPositions(doc(h(1, ' One '), p('x'), h(2, '  '), blockquote(h(3, 'Three'))))).toEqual([0, 10, 15]);
+  });
+
+  it('finds the active heading of stacked headings by measuring few of them, as a walk over all would', () => {
+    let seed = 20261226;
+    const random = () => ((seed = (seed * 1664525 + 1013904223) >>> 0) / 2 ** 32);
+    for (let run = 0; run < 200; run++) {
+      const tops: number[] = [];
+      for (let i = 0, top = -2000 * random(); i < Math.floor(random() * 40); i++) tops.push((top += Math.floor(random() * 3) * 150));
+      const count = Math.floor(random() * (tops.length + 3));
+      const measured = new Set<number>();
+      const index = activeEntryIndexStacked((i) => (measured.add(i), tops[i]), Math.min(count, tops.length));
+      expect(index).toBe(activeEntryIndex(tops, count));
+      expect(measured.size).toBeLessThanOrEqual(Math.ceil(Math.log2(tops.length + 1)));
+    }
   });
 });
 

@@ -13,7 +13,7 @@ import {
 import type { Node } from 'prosemirror-model';
 import type { EditorView } from 'prosemirror-view';
 
-import { activeEntryIndex, type TocEntry, tocEntries } from './toc-entries';
+import { activeEntryIndex, activeEntryIndexStacked, headingPositions, type TocEntry, tocEntries } from './toc-entries';
 
 const DEBOUNCE_MS = 300;
 const POLL_MS = 200;
@@ -69,6 +69,8 @@ export class TocComponent {
   private debounceTimer: ReturnType<typeof setTimeout> | null = null;
   private pollTimer: ReturnType<typeof setInterval> | null = null;
   private listScrollTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Where the headings of the last polled document are. */
+  private headingsOf: { doc: Node; positions: number[] } | null = null;
 
   constructor() {
     effect(() => {
@@ -124,13 +126,33 @@ export class TocComponent {
 
   private checkActive(entries: TocEntry[], view: EditorView): void {
     if (view.isDestroyed) return;
-    const tops = Array.from(view.dom.querySelectorAll('h1, h2, h3, h4, h5, h6'), (el) => el.getBoundingClientRect().top);
-    const index = activeEntryIndex(tops, entries.length);
+    const index = this.activeIndex(entries.length, view);
     const id = index >= 0 ? entries[index].id : null;
     if (id === this.activeHeadingId()) return;
     this.activeHeadingId.set(id);
     if (this.listScrollTimer !== null) clearTimeout(this.listScrollTimer);
     this.listScrollTimer = setTimeout(() => this.centreActiveItem(id), SCROLL_LIST_DELAY_MS);
+  }
+
+  /**
+   * Measuring every heading of a long note each poll would lay out all the blocks the page skips; the headings
+   * stand one below the other, so measuring a few of them tells which lie above the line.
+   */
+  private activeIndex(count: number, view: EditorView): number {
+    const { doc } = view.state;
+    if (this.headingsOf?.doc !== doc) this.headingsOf = { doc, positions: headingPositions(doc) };
+    const { positions } = this.headingsOf;
+    let unplaced = false;
+    const topAt = (i: number) => {
+      const element = view.nodeDOM(positions[i]);
+      if (element instanceof Element) return element.getBoundingClientRect().top;
+      unplaced = true;
+      return Infinity;
+    };
+    const index = activeEntryIndexStacked(topAt, Math.min(count, positions.length));
+    if (!unplaced) return index;
+    const tops = Array.from(view.dom.querySelectorAll('h1, h2, h3, h4, h5, h6'), (el) => el.getBoundingClientRect().top);
+    return activeEntryIndex(tops, count);
   }
 
   private centreActiveItem(id: string | null): void {
