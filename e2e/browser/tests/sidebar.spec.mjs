@@ -1,6 +1,7 @@
 import { mkdirSync } from 'node:fs';
 
-import { DESKTOP_ANSWERS, expect, fillIdentitySignIn, seededUsers, test } from './fixtures.mjs';
+import { BUILT_ORIGIN, callbackLink, desktopShell } from '../lib/desktop-shell.mjs';
+import { expect, fillIdentitySignIn, seededUsers, test } from './fixtures.mjs';
 
 const SHOTS = process.env.WEXLY_SCREENSHOTS ?? '../artifacts/browser';
 mkdirSync(SHOTS, { recursive: true });
@@ -438,48 +439,6 @@ test.describe('sidebar', () => {
   });
 });
 
-// The desktop build talks to the service and identity platform at its built-in address; these checks send that
-// address to the testbed the suite started, as the desktop sign-in checks do.
-const BUILT_ORIGIN = 'http://127.0.0.1:4290';
-
-/** A stand-in desktop shell with a keychain in memory that records every command. */
-async function desktopShell(page, testbed) {
-  await page.addInitScript((answers) => {
-    const listeners = new Map();
-    const keychain = {};
-    const shell = { calls: [], emit: (event, payload) => [...(listeners.get(event) ?? [])].forEach((h) => h({ event, payload })) };
-    const commands = {
-      secure_storage_get: ({ service, account }) => keychain[`${service}|${account}`] ?? null,
-      secure_storage_set: ({ service, account, value }) => void (keychain[`${service}|${account}`] = value),
-      secure_storage_remove: ({ service, account }) => void delete keychain[`${service}|${account}`],
-      open_url_external: () => null,
-    };
-    window.__fakeShell = shell;
-    Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
-      value: Object.freeze({
-        invoke: async (cmd, args = {}) => {
-          shell.calls.push({ cmd, args });
-          if (cmd in commands) return commands[cmd](args);
-          if (!(cmd in answers)) throw `Command ${cmd} not found`;
-          return answers[cmd];
-        },
-        listen: async (event, handler) => {
-          if (!listeners.has(event)) listeners.set(event, new Set());
-          listeners.get(event).add(handler);
-          return () => listeners.get(event).delete(handler);
-        },
-        metadata: { currentWindow: { label: 'main' } },
-      }),
-    });
-  }, DESKTOP_ANSWERS);
-  await page.route(`${BUILT_ORIGIN}/**`, async (route) => {
-    const url = route.request().url().replace(BUILT_ORIGIN, testbed);
-    const body = route.request().postData();
-    const postData = body?.replaceAll(encodeURIComponent(BUILT_ORIGIN), encodeURIComponent(testbed));
-    await route.fulfill({ response: await route.fetch(postData === undefined ? { url } : { url, postData }) });
-  });
-}
-
 /** Signs the desktop edition in: the login button opens the system browser, whose callback comes back as a link. */
 async function signInDesktop(page, testbed, user) {
   await page.goto('/dashboard');
@@ -487,15 +446,7 @@ async function signInDesktop(page, testbed, user) {
   await expect.poll(() => page.evaluate(() => window.__fakeShell.calls.filter((c) => c.cmd === 'open_url_external').length)).toBe(1);
   const authorizationUrl = await page.evaluate(() => window.__fakeShell.calls.find((c) => c.cmd === 'open_url_external').args.url);
   test.skip(!authorizationUrl.startsWith(BUILT_ORIGIN), 'the front end under test is built for another identity address');
-  const authorize = new URL(authorizationUrl.replace(BUILT_ORIGIN, testbed));
-  const form = new URLSearchParams(authorize.searchParams);
-  form.set('redirect_uri', form.get('redirect_uri').replace(BUILT_ORIGIN, testbed));
-  form.set('email', user.email);
-  form.set('password', user.password);
-  const login = await fetch(`${testbed}/oauth/login`, { method: 'POST', body: form, redirect: 'manual' });
-  const landing = new URL(login.headers.get('location'), testbed);
-  const html = await (await fetch(new URL(landing.pathname + landing.search, testbed))).text();
-  const callback = /name="wexly-callback" content="([^"]+)"/.exec(html)[1].replace(/&amp;/g, '&');
+  const callback = await callbackLink(authorizationUrl, testbed, user);
   await page.evaluate((url) => window.__fakeShell.emit('wexly://deep-link', { url }), callback);
   await page.waitForURL('**/dashboard');
   await expect(sidebar(page)).toBeVisible();
