@@ -22,25 +22,28 @@ export function revisionTime(createdAt: string): string {
   template: `
     <div class="flex flex-wrap items-center gap-x-3 gap-y-2 border-b border-primary/20 bg-primary/5 px-4 py-2 text-sm">
       <ui-icon name="history" [size]="15" class="shrink-0 text-primary" />
-      <span class="min-w-0 flex-1">
+      <!-- Where the line is too short for the sentence, the buttons go together to a line of their own. -->
+      <span class="min-w-48 flex-1">
         {{ t('app.revisionBanner.viewing') }} <strong class="font-semibold">{{ time() }}</strong>
         @if (revision().editedByName) { {{ t('app.revisionBanner.by') }} {{ revision().editedByName }} }
       </span>
-      @if (confirmingRestore()) {
-        <span class="text-muted-foreground" data-testid="restore-question">{{ t('app.revisionBanner.restoreConfirmText') }}</span>
-        <button hlmBtn size="sm" type="button" data-testid="revision-restore-confirm" (click)="confirm()">{{ t('app.revisionBanner.confirm') }}</button>
-        <button hlmBtn variant="ghost" size="sm" type="button" (click)="confirmingRestore.set(false)">{{ t('app.revisionBanner.cancel') }}</button>
-      } @else {
-        <button hlmBtn variant="default" size="sm" type="button" data-testid="revision-restore" (click)="confirmingRestore.set(true)">
-          {{ t('app.revisionBanner.restore') }}
-        </button>
-        <button hlmBtn variant="outline" size="sm" type="button" data-testid="revision-compare" (click)="compare.emit()">
-          {{ t('app.revisionBanner.compare') }}
-        </button>
-        <button hlmBtn variant="ghost" size="sm" type="button" data-testid="revision-back" (click)="back.emit()">
-          {{ t('app.revisionBanner.back') }}
-        </button>
-      }
+      <span class="flex flex-wrap items-center gap-2">
+        @if (confirmingRestore()) {
+          <span class="text-muted-foreground" data-testid="restore-question">{{ t('app.revisionBanner.restoreConfirmText') }}</span>
+          <button hlmBtn size="sm" type="button" data-testid="revision-restore-confirm" (click)="confirm()">{{ t('app.revisionBanner.confirm') }}</button>
+          <button hlmBtn variant="ghost" size="sm" type="button" (click)="confirmingRestore.set(false)">{{ t('app.revisionBanner.cancel') }}</button>
+        } @else {
+          <button hlmBtn variant="default" size="sm" type="button" data-testid="revision-restore" (click)="confirmingRestore.set(true)">
+            {{ t('app.revisionBanner.restore') }}
+          </button>
+          <button hlmBtn variant="outline" size="sm" type="button" data-testid="revision-compare" (click)="compare.emit()">
+            {{ t('app.revisionBanner.compare') }}
+          </button>
+          <button hlmBtn variant="ghost" size="sm" type="button" data-testid="revision-back" (click)="back.emit()">
+            {{ t('app.revisionBanner.back') }}
+          </button>
+        }
+      </span>
     </div>
   `,
 })

@@ -80,7 +80,7 @@ interface ReaderRow {
               <div class="flex justify-between"><dt class="text-muted-foreground">{{ t('app.infoPanel.timeSpent') }}</dt><dd>{{ spent(n.engagement!.totalActiveTimeMs!) }}</dd></div>
             }
             @if (n.engagement?.openCount) {
-              <div class="flex justify-between"><dt class="text-muted-foreground">{{ t('app.infoPanel.opens') }}</dt><dd>{{ n.engagement!.openCount }}</dd></div>
+              <div class="flex justify-between"><dt class="text-muted-foreground first-letter:uppercase">{{ t('app.infoPanel.opens') }}</dt><dd>{{ n.engagement!.openCount }}</dd></div>
             }
           </dl>
         </section>
