@@ -25,8 +25,9 @@ function scrolls(el: Element): boolean {
 
 /**
  * A bottom sheet that rests at the given heights (fractions of the viewport height; 0 means it can be swiped
- * away). It can be dragged between them from anywhere outside its scrolling parts and text fields, settles on the
- * nearest height or flings on to the next one, and slides away when let go below half its lowest height.
+ * away). A finger drags it from anywhere outside its scrolling parts and text fields, a mouse by its handle
+ * (`ui-sheet-handle`). Let go, it settles on the nearest height or flings on to the next one, and slides away
+ * below half its lowest height.
  *
  * With several open heights the sheet is as tall as the highest one and shows as much as the current one, its
  * content laid out within what shows; with one, it is as tall as its content, up to that height. Dragging moves it
@@ -100,7 +101,7 @@ export class UiSheet {
     this.el.removeAttribute('data-sheet-dragging');
   }
 
-  /** Visible heights in pixels, the sheet's own height last. */
+  /** The resting heights in pixels, one for each stop. */
   private heights(): number[] {
     const vh = window.innerHeight;
     const stops = this.stops();
@@ -188,6 +189,8 @@ export class UiSheet {
     this.swallowClicksUntil = 0;
     if (!this.active || this.gone || this.press || (e.pointerType === 'mouse' && e.button !== 0)) return;
     if (this.ownsGesture(e.target)) return;
+    // A mouse selects text in the sheet as anywhere else; it moves the sheet by its handle.
+    if (e.pointerType === 'mouse' && !(e.target instanceof Element && e.target.closest('ui-sheet-handle'))) return;
     this.press = { id: e.pointerId, x: e.clientX, y: e.clientY, offset: this.offset, dragging: false, samples: [{ t: e.timeStamp, y: e.clientY }] };
   }
 
