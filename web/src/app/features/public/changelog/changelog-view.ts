@@ -3,6 +3,7 @@ import { RouterLink } from '@angular/router';
 
 import { provideChildIcons } from '../../../ui/icons';
 import { UiIcon } from '../../../ui/icon.component';
+import { LanguageSwitch } from '../language-switch';
 import { PUBLIC_ICONS } from '../public-icons';
 import {
   type ChangelogBranding,
@@ -41,7 +42,7 @@ export const FILTER_DOT: Record<ChangeType, string> = {
 @Component({
   selector: 'platform-changelog-view',
   changeDetection: ChangeDetectionStrategy.OnPush,
-  imports: [RouterLink, UiIcon],
+  imports: [RouterLink, UiIcon, LanguageSwitch],
   providers: [provideChildIcons(PUBLIC_ICONS)],
   templateUrl: './changelog-view.html',
   styleUrl: './changelog-view.css',

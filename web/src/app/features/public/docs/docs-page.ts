@@ -7,6 +7,7 @@ import { I18n } from '../../../i18n/i18n';
 import { provideChildIcons } from '../../../ui/icons';
 import { UiIcon } from '../../../ui/icon.component';
 import { readPlatformAdmin } from '../admin';
+import { LanguageSwitch } from '../language-switch';
 import { PUBLIC_ICONS } from '../public-icons';
 import { ReadingPosition } from '../reading-position';
 import { agentConfigSample, remoteConfigSample, serviceOrigin } from '../samples';
@@ -28,7 +29,7 @@ import {
 @Component({
   selector: 'app-docs-page',
   changeDetection: ChangeDetectionStrategy.OnPush,
-  imports: [RouterLink, UiIcon],
+  imports: [RouterLink, UiIcon, LanguageSwitch],
   providers: [provideChildIcons(PUBLIC_ICONS)],
   templateUrl: './docs-page.html',
   styleUrl: '../reading-page.css',

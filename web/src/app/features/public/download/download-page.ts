@@ -5,6 +5,7 @@ import { RouterLink } from '@angular/router';
 import { I18n } from '../../../i18n/i18n';
 import { MacWindow } from '../mac-window';
 import { applyPageMeta } from '../page-meta';
+import { APPLE_GLYPH } from '../public-icons';
 import {
   ARCHITECTURE,
   DESKTOP_VERSION,
@@ -18,6 +19,7 @@ import {
   OLDER_VERSIONS_URL,
   WEB_VERSION,
 } from '../platform';
+import { Wordmark } from '../wordmark';
 
 export const COPIED_MS = 2_000;
 const DESCRIPTION =
@@ -27,7 +29,7 @@ const DESCRIPTION =
 @Component({
   selector: 'app-download-page',
   changeDetection: ChangeDetectionStrategy.OnPush,
-  imports: [RouterLink, MacWindow],
+  imports: [RouterLink, MacWindow, Wordmark],
   templateUrl: './download-page.html',
   styleUrls: ['../marketing.css', '../window.css', './download-page.css'],
 })
@@ -37,6 +39,7 @@ export class DownloadPage {
   private copiedTimer: ReturnType<typeof setTimeout> | null = null;
 
   protected readonly macVisitor = isMacVisitor();
+  protected readonly appleGlyph = APPLE_GLYPH;
   protected readonly diskImageUrl = DISK_IMAGE_URL;
   protected readonly olderVersionsUrl = OLDER_VERSIONS_URL;
   protected readonly desktopVersion = DESKTOP_VERSION;

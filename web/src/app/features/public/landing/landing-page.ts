@@ -6,8 +6,10 @@ import { AuthService } from '../../../auth/auth.service';
 import { BFF_LOGIN, currentPathAndQuery, navigatePage } from '../../../auth/web-session';
 import { I18n } from '../../../i18n/i18n';
 import { runtimeKind } from '../../../native/runtime';
+import { LanguageSwitch } from '../language-switch';
 import { MacWindow } from '../mac-window';
 import { applyPageMeta, startReveal } from '../page-meta';
+import { APPLE_GLYPH } from '../public-icons';
 import {
   DESKTOP_VERSION,
   DISK_IMAGE_URL,
@@ -17,6 +19,7 @@ import {
   isMacVisitor,
   WEB_VERSION,
 } from '../platform';
+import { Wordmark } from '../wordmark';
 import { GalleryCycle } from './gallery-cycle';
 
 export const SIGN_IN_URL = BFF_LOGIN;
@@ -65,7 +68,7 @@ export const landingPicture = (name: string) => `/assets/landing/${name}.webp`;
 @Component({
   selector: 'app-home-page',
   changeDetection: ChangeDetectionStrategy.OnPush,
-  imports: [RouterLink, MacWindow],
+  imports: [RouterLink, MacWindow, LanguageSwitch, Wordmark],
   templateUrl: './landing-page.html',
   styleUrls: ['../marketing.css', '../window.css', './landing-page.css'],
 })
@@ -88,6 +91,7 @@ export class LandingPage {
   protected readonly tabs = GALLERY_TABS;
   protected readonly shortcuts = LANDING_SHORTCUTS;
   protected readonly picture = landingPicture;
+  protected readonly appleGlyph = APPLE_GLYPH;
   protected readonly macVisitor = isMacVisitor();
   protected readonly iosState = IOS_STATE;
   protected readonly iosAppStoreUrl = IOS_APP_STORE_URL;
