@@ -3,17 +3,14 @@
 // other path outside the application folders can be written.
 
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { randomBytes } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { DesktopSession } from '../lib/driver.mjs';
-import {
-  BUILT_ORIGIN, desktopEnv, portFree, privateBus, registerStandInBrowser, repo, startKeyring, startTestbed, stopChild,
-} from '../lib/session-peers.mjs';
+import { BUILT_ORIGIN } from '../lib/session-peers.mjs';
+import { artifacts, SignedInSession } from '../lib/signed-in-session.mjs';
 
 describe('note files in the desktop window', () => {
   let s;
@@ -55,49 +52,22 @@ describe('note files in the desktop window', () => {
   });
 });
 
-const artifacts = process.env.WEXLY_ARTIFACTS || join(process.cwd(), 'artifacts');
-
 // Signed in, from the open note's menu: the PDF and the Markdown file reach the disk through the same road.
 describe('note menu in the signed-in desktop window', () => {
+  const session = new SignedInSession('note-files');
   let s;
-  let testbed;
-  let keyring;
-  let bus;
-  let scratch;
+  let folder;
   let chosen;
-  let browser;
-  let skip = null;
-  const password = randomBytes(12).toString('base64url');
 
   before(async () => {
-    if (!(await portFree(4290))) {
-      skip = 'port 4290 (the built-in service address) is taken';
-      return;
-    }
-    scratch = mkdtempSync(join(tmpdir(), 'wexly-note-files-'));
-    chosen = join(scratch, 'Getting started.pdf');
-    bus = await privateBus(scratch);
-    process.env.WEXLY_AUTOMATION_SAVE_ANSWER = chosen;
-    s = await DesktopSession.start();
-    delete process.env.WEXLY_AUTOMATION_SAVE_ANSWER;
-    await s.waitFor('the page to load', () => document.readyState === 'complete');
-    if (!(await s.run(() => document.querySelector('app-root') !== null))) {
-      skip = 'this build packed no front end';
-      return;
-    }
-    keyring = await startKeyring(s.home);
-    testbed = await startTestbed(password);
-    execFileSync(join(repo, 'scripts/install-desktop-entry'), [process.env.WEXLY_APP], { env: desktopEnv(s.home) });
-    browser = registerStandInBrowser(s.home, { email: 'ada@wexly.test', password });
-    mkdirSync(artifacts, { recursive: true });
+    folder = mkdtempSync(join(tmpdir(), 'wexly-note-files-save-'));
+    chosen = join(folder, 'Getting started.pdf');
+    ({ s } = await session.start({ env: { WEXLY_AUTOMATION_SAVE_ANSWER: chosen } }));
   });
 
   after(async () => {
-    if (s) await s.stop();
-    await stopChild(testbed);
-    await stopChild(keyring);
-    await stopChild(bus);
-    if (scratch) rmSync(scratch, { recursive: true, force: true });
+    await session.stop();
+    if (folder) rmSync(folder, { recursive: true, force: true });
   });
 
   const fileStarting = async (prefix) => {
@@ -111,21 +81,9 @@ describe('note menu in the signed-in desktop window', () => {
   };
 
   it('exports the PDF and downloads the Markdown of the open note to the chosen file', async (t) => {
-    if (skip) return t.skip(skip);
-    await s.run(() => {
-      localStorage.setItem('wexly:locale', 'en');
-      location.href = '/dashboard';
-    });
-    await s.waitFor('the login button', () => {
-      const button = location.pathname === '/login' && document.querySelector('[data-testid=login-button]:not([disabled])');
-      button?.click();
-      return !!button;
-    }, 30000);
-    await s.waitFor('the signed-in workspace', () => location.pathname === '/dashboard' &&
-      !!document.querySelector('[data-testid=sidebar]'), 60000).catch(async (e) => {
-      await s.screenshot(join(artifacts, 'note-files-sign-in-failed.png'));
-      throw new Error(`${e.message} (at ${await s.run(() => location.href)})\n${browser.steps()}\n${s.log().slice(-3000)}`);
-    });
+    if (session.skip) return t.skip(session.skip);
+    await session.signIn('/dashboard', () => location.pathname === '/dashboard' &&
+      !!document.querySelector('[data-testid=sidebar]'));
 
     await s.waitFor('the note in the list', () => {
       document.querySelector('[data-testid=sidebar] [data-view="all"]')?.click();
@@ -151,10 +109,7 @@ describe('note menu in the signed-in desktop window', () => {
 
     await menuItem('menu-download-md');
     const markdown = await fileStarting('# ');
-    const token = JSON.parse((await s.invoke('secure_storage_get', {
-      service: `wexly.native.v2/production/${encodeURIComponent(BUILT_ORIGIN)}/wexly-native`,
-      account: 'a0000000-0000-4000-8000-000000000001',
-    })).value).accessToken;
+    const token = await session.accessToken();
     const note = await (await fetch(`${BUILT_ORIGIN}/api/notes/d0000000-0000-4000-8000-000000000001`, {
       headers: { authorization: `Bearer ${token}` },
     })).json();
