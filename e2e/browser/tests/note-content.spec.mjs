@@ -349,6 +349,15 @@ test.describe('note content panel', () => {
       await drag(187, box.y + box.height - 20, box.y + 20);
       expect(await shown(info)).toBe(0.5);
       expect(await body.evaluate((el) => el.scrollTop)).toBeGreaterThan(0);
+
+      // With reduced motion the sheets jump instead of sliding.
+      await page.emulateMedia({ reducedMotion: 'reduce' });
+      await drag(187, await infoHandle(), (await infoHandle()) + 300);
+      await expect(page.getByTestId('info-panel')).toHaveCount(0);
+      await menu(page, 'menu-version-history');
+      await expect(page.getByTestId('history-panel')).toBeVisible();
+      expect(await sheet.evaluate((el) => el.getAnimations().length)).toBe(0);
+      expect(await shown(sheet)).toBe(0.9);
     });
   });
 
