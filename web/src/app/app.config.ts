@@ -77,7 +77,9 @@ export const appConfig: ApplicationConfig = {
     provideRouter(
       routes,
       withComponentInputBinding(),
-      withViewTransitions({ onViewTransitionCreated: (info) => onViewTransitionCreated(info) }),
+      // The first screen only replaces what the page shows while its scripts load; fading it in would hold its
+      // first frame back for the snapshots (seconds where WebKit composites in software).
+      withViewTransitions({ skipInitialTransition: true, onViewTransitionCreated: (info) => onViewTransitionCreated(info) }),
       withInMemoryScrolling({ scrollPositionRestoration: 'top', anchorScrolling: 'enabled' }),
     ),
     provideHttpClient(withFetch(), withInterceptors([authInterceptor])),
