@@ -38,6 +38,9 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
         answer.body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Wexly</title></head><body></body></html>";
     }
 
+    // The whole decoded file as one memory stream of known length. WebKit reads a scheme answer 8 KB per
+    // main-loop turn, whatever the stream offers, and hands the page a "Content-Encoding" answer's bytes
+    // as they are, so the stored brotli stream cannot go through undecoded.
     auto* body = new std::string(std::move(answer.body));
     GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
                                                [](gpointer p) { delete static_cast<std::string*>(p); }, body);
