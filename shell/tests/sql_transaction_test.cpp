@@ -286,6 +286,7 @@ TEST(SqlBinaryCalls, SelectAnswersTheRowsOfTheJsonSelect) {
     l.exec("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, n)");
     l.exec("INSERT INTO t VALUES (9223372036854775807, 1.5, 'é ✓', x'00ff', NULL), (-1, 1e999, '', x'', 2)");
     l.exec("INSERT INTO t VALUES (0, -0.0, CAST(x'61ff62' AS TEXT), NULL, 'x')");
+    l.exec("INSERT INTO t VALUES (3, 0.25, '𝄞 beyond the BMP', NULL, char(65279) || 'after a BOM')");
     const char* queries[] = {
         "SELECT * FROM t",
         "SELECT i AS z, s AS a, r AS z FROM t",  // repeated and unordered names

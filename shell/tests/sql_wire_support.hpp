@@ -102,14 +102,32 @@ inline json wire_rows(std::string_view answer) {
     for (std::uint32_t s = u32(); s > 0; --s) {
         std::vector<std::string> names;
         for (std::uint32_t c = u32(); c > 0; --c) names.push_back(text());
-        for (std::uint32_t r = u32(); r > 0; --r) {
+        std::uint32_t count = u32();
+        std::string_view texts = take(u32());
+        // The next text cell: as many characters of the set's texts as make `units` UTF-16 units.
+        auto next_text = [&texts](std::uint32_t units) {
+            std::size_t bytes = 0;
+            while (units > 0) {
+                if (bytes >= texts.size()) throw std::runtime_error("text cells beyond the set's texts");
+                auto c = static_cast<unsigned char>(texts[bytes]);
+                std::size_t width = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                std::uint32_t counted = width == 4 ? 2 : 1;
+                if (counted > units) throw std::runtime_error("a text cell ends inside a character");
+                units -= counted;
+                bytes += width;
+            }
+            std::string cell(texts.substr(0, bytes));
+            texts.remove_prefix(bytes);
+            return cell;
+        };
+        for (std::uint32_t r = count; r > 0; --r) {
             json row = json::object();
             for (const auto& name : names) {
                 switch (take(1)[0]) {
                 case 0: row[name] = nullptr; break;
                 case 1: { std::int64_t v; std::memcpy(&v, take(8).data(), 8); row[name] = v; break; }
                 case 2: { double v; std::memcpy(&v, take(8).data(), 8); row[name] = v; break; }
-                case 3: row[name] = text(); break;
+                case 3: row[name] = next_text(u32()); break;
                 case 4: {
                     json bytes = json::array();
                     for (unsigned char b : text()) bytes.push_back(static_cast<unsigned>(b));
@@ -121,6 +139,7 @@ inline json wire_rows(std::string_view answer) {
             }
             rows.push_back(std::move(row));
         }
+        if (!texts.empty()) throw std::runtime_error("texts left over in a row set");
     }
     if (at != answer.size()) throw std::runtime_error("trailing bytes in the answer");
     return rows;

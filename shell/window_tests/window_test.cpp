@@ -81,15 +81,16 @@ template <class T> T* find_child(GtkWidget* widget) {
 struct MenuBarType { static GType type() { return GTK_TYPE_MENU_BAR; } };
 struct WebViewType { static GType type() { return WEBKIT_TYPE_WEB_VIEW; } };
 
-// Evaluates `script` in the page and returns its value as JSON text.
-std::string page_eval(const std::string& script) {
+// Evaluates `script` in the page (in the script world named `world`, else the page's own) and
+// returns its value as JSON text.
+std::string page_eval(const std::string& script, const char* world = nullptr) {
     auto promise = std::make_shared<std::promise<std::string>>();
     auto future = promise->get_future();
     on_main([&] {
         auto* view = reinterpret_cast<WebKitWebView*>(find_child<WebViewType>(GTK_WIDGET(main_gtk_window())));
         auto* holder = new std::shared_ptr<std::promise<std::string>>(promise);
         webkit_web_view_evaluate_javascript(
-            view, script.c_str(), -1, nullptr, nullptr, nullptr,
+            view, script.c_str(), -1, world, nullptr, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto* p = static_cast<std::shared_ptr<std::promise<std::string>>*>(data);
                 GError* error = nullptr;
@@ -393,6 +394,37 @@ TEST_F(RealWindow, NewWindowLinksOfTheOpenableSchemesGoToTheOpener) {
         return copy;
     };
     EXPECT_TRUE(eventually([&] { return sorted_opened() == want; })) << ::testing::PrintToString(sorted_opened());
+}
+
+// Binary calls through the web process extension carry the relay's page key, and the window refuses
+// one without it. The test holds back a call of the page's bridge in the relay's world and makes it
+// itself, with another key and then with the relay's own.
+TEST_F(RealWindow, BinaryCallsThroughTheExtensionNeedThePageKey) {
+    constexpr const char* relay = "desktop-bridge";
+    ASSERT_EQ(page_eval("typeof window.__desktopBinaryCall", relay), "\"function\"");
+    EXPECT_EQ(page_eval("typeof window.__desktopBinaryCall"), "\"undefined\"");
+    page_eval(R"(window.__held = [];
+      window.__hold = (e) => { e.stopPropagation(); e.preventDefault(); window.__held.push(e.detail.id); };
+      window.addEventListener('desktop-bridge:request', window.__hold, true); true)", relay);
+    auto request = [] {
+        page_eval(R"(window.__answer = null;
+          window.__DESKTOP_INTERNALS__.request('sql|select', new ArrayBuffer(4))
+            .then(() => { window.__answer = 'answered'; }, (e) => { window.__answer = e.message; }); true)");
+    };
+    auto answer = [] {
+        std::string text;
+        eventually([&] { return (text = page_eval("window.__answer")) != "null"; });
+        return text;
+    };
+    request();
+    EXPECT_EQ(page_eval("window.__desktopBinaryCall('not-the-key', 'sql|select', new ArrayBuffer(4), window.__held[0])",
+                        relay),
+              "true");
+    EXPECT_EQ(answer(), "\"forbidden origin\"");
+    // With the relay's key (its own road, the hold taken away) the same call reaches the command.
+    page_eval("window.removeEventListener('desktop-bridge:request', window.__hold, true); true", relay);
+    request();
+    EXPECT_EQ(answer(), "\"invalid message: malformed select\"");
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ WebKitWebContext* GtkBackend::context() {
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_register_uri_scheme(context_, "desktop", serve_request, this, nullptr);
+    use_page_call_extension(context_);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, "desktop");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "desktop");

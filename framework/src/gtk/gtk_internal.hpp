@@ -24,6 +24,10 @@ void choose_renderer();
 class GtkBackend;
 // Answers the request when it is a binary page call (see framework/binary_calls.hpp); false otherwise.
 bool serve_binary_call(GtkBackend& backend, WebKitURISchemeRequest* request);
+// Takes the binary page calls the web process extension sends from `view`'s page.
+void listen_for_binary_calls(GtkBackend& backend, WebKitWebView* view);
+// Loads the web process extension of binary page calls when it lies beside the program.
+void use_page_call_extension(WebKitWebContext* context);
 
 class GtkBackend : public Backend {
 public:

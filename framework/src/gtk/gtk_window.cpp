@@ -7,6 +7,7 @@
 #include "framework/page_message.hpp"
 #include "framework/url.hpp"
 #include "page_scripts.hpp"
+#include "web_extension/page_calls.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,7 @@ namespace framework::gtk {
 namespace {
 
 // The script world of the relay between the page's bridge and the message handler.
-constexpr const char* kBridgeWorld = "desktop-bridge";
+constexpr const char* kBridgeWorld = page_calls::kBridgeWorld;
 
 std::string random_key() {
     std::random_device rd;
@@ -211,6 +212,7 @@ GtkWebWindow::GtkWebWindow(App& app, GtkBackend& backend, const WindowConfig& co
                                              backend.options().automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     g_object_set_data(G_OBJECT(web_view_), kWindowDataKey, this);
+    listen_for_binary_calls(backend, web_view_);
     WebKitSettings* settings = webkit_web_view_get_settings(web_view_);
     webkit_settings_set_enable_developer_extras(settings, backend.options().devtools);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, backend.options().devtools);

@@ -9,10 +9,14 @@
 //   select:      text db, text query, u32 k, k values
 //   value:       u8 kind, then nothing (0 null), i64 (1 integer), f64 (2 real), text (3 text),
 //                u32 length + bytes (4 blob), or text (5, a JSON text bound by the JSON road's rules)
-//   rows:        u32 s, s row sets: u32 c, c column names, u32 r, r × c cells
-//   cell:        u8 kind, then as a value (kinds 0 to 4)
+//   rows:        u32 s, s row sets: u32 c, c column names, u32 r, u32 t, t bytes (the set's text
+//                cells, one after the other), r × c cells
+//   cell:        u8 kind, then nothing (0 null), i64 (1), f64 (2), u32 length in UTF-16 units (3 text:
+//                the next text of the set's texts), u32 length + bytes (4 blob)
 // A row set holds the rows of one statement; its columns are the statement's distinct column names
-// in byte order, each with the value of the last column of that name (the JSON road's objects).
+// in byte order, each with the value of the last column of that name (the JSON road's objects). The
+// texts of a set come as one block so that the page decodes them at once and takes each cell as a
+// part of that one string.
 
 #include "framework/expected.hpp"
 #include "framework/services/sql.hpp"
@@ -99,11 +103,12 @@ public:
 private:
     void close_set();
     std::string out_;
+    std::string cells_;  // the open set's cells, written after its texts
     std::uint32_t sets_ = 0;
     std::vector<int> columns_;  // the cells of a row, by column index
     std::vector<std::string> names_;
     bool pending_ = false;      // columns_ belong to a statement whose set is not written yet
-    std::size_t count_at_ = 0;  // where the open set's row count goes
+    std::size_t count_at_ = 0;  // where the open set's row count and text length go
     std::uint32_t rows_ = 0;
 };
 

@@ -76,15 +76,19 @@
       }
     });
   }
-  addEventListener.call(doc, 'desktop-bridge:bytes', function (e) {
-    const detail = e.detail;
-    const call = detail && requests[detail.id];
+  // The answer to call `id`: its bytes (an ArrayBuffer or a Uint8Array), or the text of why it failed.
+  function deliverBytes(id, answer, error) {
+    const call = requests[id];
     if (!call) return;
-    delete requests[detail.id];
-    if (detail.error !== undefined) return call.reject(new ErrorCtor(StringCtor(detail.error)));
-    const bytes = new Uint8ArrayCtor(detail.bytes);
+    delete requests[id];
+    if (error !== undefined) return call.reject(new ErrorCtor(StringCtor(error)));
+    const bytes = answer instanceof Uint8ArrayCtor ? answer : new Uint8ArrayCtor(answer);
     if (bytes.length > 0 && bytes[0] === 0) call.resolve(bytes.subarray(1));
     else call.reject(new ErrorCtor(bytes.length > 0 ? decoder.decode(bytes.subarray(1)) : 'invalid answer from the shell'));
+  }
+  addEventListener.call(doc, 'desktop-bridge:bytes', function (e) {
+    const detail = e.detail;
+    if (detail) deliverBytes(detail.id, detail.bytes, detail.error);
   });
 
   // A large list event comes item by item, so that no process holds it more than about once on the
@@ -139,6 +143,7 @@
     __deliver: deliver,
     __deliverItem: deliverItem,
     __deliverList: deliverList,
+    __deliverBytes: deliverBytes,
   });
   Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
     value: internals,

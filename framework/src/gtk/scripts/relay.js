@@ -30,9 +30,11 @@
     });
   });
 
-  // Binary calls: the bytes go to the application's own scheme with the key, and the answer's bytes
-  // come back as they are (its first byte says whether it is a value or an error text). Script
-  // messages carry no binary data, a request body does.
+  // Binary calls: the bytes go to the shell with the key, and the answer's bytes come back as they
+  // are (its first byte says whether it is a value or an error text). Script messages carry no
+  // binary data: the web process extension's call function (in this world) hands them over, and
+  // without it, a request body to the application's own scheme.
+  const native = typeof window.__desktopBinaryCall === 'function' ? window.__desktopBinaryCall : null;
   const fetchFn = window.fetch.bind(window);
   function answerBytes(id, detail) {
     document.dispatchEvent(new CustomEvent('desktop-bridge:bytes', { detail: Object.assign({ id: id }, detail) }));
@@ -42,6 +44,8 @@
     if (!call || typeof call.id !== 'number' || typeof call.command !== 'string' || !(call.body instanceof ArrayBuffer) ||
         location.protocol !== 'desktop:') return;
     e.preventDefault();
+    // The extension gives the answer to the bridge itself, in the page's world.
+    if (native && native(key, call.command, call.body, call.id)) return;
     fetchFn('/__desktop/call', {
       method: 'POST',
       headers: { 'X-Desktop-Command': call.command, 'X-Desktop-Key': key },

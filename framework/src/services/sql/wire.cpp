@@ -97,6 +97,25 @@ void put_text(std::string& out, std::string_view text) {
     out.append(text);
 }
 
+// Whether `text` is valid UTF-8, and its length in UTF-16 code units as the page's strings count it:
+// one unit per character, two for those beyond the Basic Multilingual Plane (the four-byte
+// sequences). Plain ASCII, most of what a page stores, is taken eight bytes at a time.
+bool utf16_length(std::string_view text, std::uint32_t& units) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    units = 0;
+    for (std::uint64_t word; end - p >= 8; p += 8, units += 8) {
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    if (end - p > 0 && !g_utf8_validate_len(p, static_cast<gsize>(end - p), nullptr)) return false;
+    for (; p < end; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> bind_sql_param(sqlite3_stmt* stmt, int index, const SqlParam& value) {
@@ -158,6 +177,10 @@ SqlWireRows::SqlWireRows() { put_u32(out_, 0); }
 void SqlWireRows::close_set() {
     if (pending_ || count_at_ == 0) return;
     std::memcpy(out_.data() + count_at_, &rows_, sizeof rows_);
+    auto texts = static_cast<std::uint32_t>(out_.size() - count_at_ - 8);
+    std::memcpy(out_.data() + count_at_ + 4, &texts, sizeof texts);
+    out_.append(cells_);
+    cells_.clear();
     count_at_ = 0;
 }
 
@@ -188,43 +211,51 @@ void SqlWireRows::row(sqlite3_stmt* stmt) {
         for (const auto& name : names_) put_text(out_, name);
         count_at_ = out_.size();
         put_u32(out_, 0);
+        put_u32(out_, 0);
         rows_ = 0;
     }
     ++rows_;
     for (int i : columns_) {
         switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER:
-            out_.push_back(1);
-            put_fixed(out_, static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+            cells_.push_back(1);
+            put_fixed(cells_, static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
             break;
         case SQLITE_FLOAT: {
             double v = sqlite3_column_double(stmt, i);
             // JSON has no infinities: the JSON road answers null for them.
             if (!std::isfinite(v)) {
-                out_.push_back(0);
+                cells_.push_back(0);
                 break;
             }
-            out_.push_back(2);
-            put_fixed(out_, v);
+            cells_.push_back(2);
+            put_fixed(cells_, v);
             break;
         }
         case SQLITE_TEXT: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            int len = sqlite3_column_bytes(stmt, i);
-            out_.push_back(3);
-            if (text && g_utf8_validate(text, len, nullptr)) put_text(out_, std::string_view(text, static_cast<std::size_t>(len)));
-            else put_text(out_, sql_column_text(stmt, i));
+            std::string_view cell(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+            std::uint32_t units = 0;
+            std::string valid;
+            if (!utf16_length(cell, units)) {
+                valid = sql_column_text(stmt, i);
+                cell = valid;
+                utf16_length(cell, units);
+            }
+            out_.append(cell);
+            cells_.push_back(3);
+            put_u32(cells_, units);
             break;
         }
         case SQLITE_BLOB: {
             const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, i));
             int len = sqlite3_column_bytes(stmt, i);
-            out_.push_back(4);
-            put_text(out_, std::string_view(bytes ? bytes : "", static_cast<std::size_t>(len)));
+            cells_.push_back(4);
+            put_text(cells_, std::string_view(bytes ? bytes : "", static_cast<std::size_t>(len)));
             break;
         }
         default:
-            out_.push_back(0);
+            cells_.push_back(0);
         }
     }
 }

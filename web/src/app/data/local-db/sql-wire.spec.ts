@@ -31,7 +31,7 @@ function readTransaction(buffer: ArrayBuffer) {
   return { db, texts, statements };
 }
 
-/** An answer of row sets: [names, rows of [kind, payload] cells]. */
+/** An answer of row sets: [names, rows of [kind, payload] cells]; a set's texts go before its cells. */
 function rowsAnswer(sets: [string[], [number, unknown][][]][]): ArrayBuffer {
   const parts: number[] = [];
   const u32 = (v: number) => parts.push(v & 255, (v >>> 8) & 255, (v >>> 16) & 255, (v >>> 24) & 255);
@@ -42,6 +42,7 @@ function rowsAnswer(sets: [string[], [number, unknown][][]][]): ArrayBuffer {
     u32(names.length);
     names.forEach(text);
     u32(rows.length);
+    text(rows.flatMap((row) => row.filter(([kind]) => kind === 3).map(([, v]) => v as string)).join(''));
     for (const row of rows)
       for (const [kind, v] of row) {
         parts.push(kind);
@@ -49,7 +50,7 @@ function rowsAnswer(sets: [string[], [number, unknown][][]][]): ArrayBuffer {
         if (kind === 1) eight.setBigInt64(0, v as bigint, true);
         if (kind === 2) eight.setFloat64(0, v as number, true);
         if (kind === 1 || kind === 2) parts.push(...new Uint8Array(eight.buffer));
-        if (kind === 3) text(v as string);
+        if (kind === 3) u32((v as string).length);
         if (kind === 4) raw(v as Uint8Array);
       }
   }
@@ -120,20 +121,31 @@ describe('binary SQL calls', () => {
       [
         ['a', 'b', 'n'],
         [
-          [[1, 2n ** 62n + 1n], [3, 'plain'], [0, null]],
+          [[1, 2n ** 62n + 1n], [3, '\uFEFFafter a BOM'], [0, null]],
           [[1, -5n], [3, long], [2, 0.5]],
+          [[3, '𝄞 beyond the BMP'], [3, ''], [3, 'é']],
         ],
       ],
       [['__proto__', 'blob'], [[[3, 'kept'], [4, new Uint8Array([0, 255])]]]],
     ]);
     const rows = decodeRows(answer);
     expect(rows).toEqual([
-      { a: Number(2n ** 62n + 1n), b: 'plain', n: null },
+      { a: Number(2n ** 62n + 1n), b: '\uFEFFafter a BOM', n: null },
       { a: -5, b: long, n: 0.5 },
+      { a: '𝄞 beyond the BMP', b: '', n: 'é' },
       JSON.parse('{"__proto__": "kept", "blob": [0, 255]}'),
     ]);
-    expect(Object.getPrototypeOf(rows[2])).toBe(Object.prototype);
+    expect(Object.getPrototypeOf(rows[3])).toBe(Object.prototype);
     expect(() => decodeRows(answer.slice(0, answer.byteLength - 1))).toThrow('invalid answer from the shell');
+    // Text cells that claim more of the set's texts than there are, or leave some over.
+    const cells = (length: number) => {
+      const bytes = new Uint8Array(rowsAnswer([[['t'], [[[3, 'ab']]]]]));
+      new DataView(bytes.buffer).setUint32(bytes.length - 4, length, true);
+      return bytes.buffer;
+    };
+    expect(decodeRows(cells(2))).toEqual([{ t: 'ab' }]);
+    expect(() => decodeRows(cells(3))).toThrow('invalid answer from the shell');
+    expect(() => decodeRows(cells(1))).toThrow('invalid answer from the shell');
   });
 
   it('the desktop adapter sends transactions and selects as binary calls, the rest as JSON', async () => {

@@ -10,7 +10,10 @@ import type { Row } from './types';
  *   transaction: text db, u32 n, n texts, u32 m, m × (u32 text index, u32 k, k values)
  *   select:      text db, text query, u32 k, k values
  *   value:       u8 kind + nothing (0 null) | i64 (1) | f64 (2) | text (3) | u32 length + bytes (4 blob) | text (5 JSON)
- *   rows:        u32 sets, each: u32 c, c names, u32 r, r × c cells (kinds 0 to 4)
+ *   rows:        u32 sets, each: u32 c, c names, u32 r, u32 t, t bytes (the set's text cells one after the
+ *                other), r × c cells: u8 kind + nothing (0) | i64 (1) | f64 (2) | u32 length in UTF-16 units
+ *                (3 text: the next part of the set's texts) | u32 length + bytes (4 blob)
+ * The texts of a row set are decoded at once and each text cell is a part of that one string.
  */
 
 export interface WireStatement {
@@ -29,7 +32,8 @@ const I64_MIN = -(2n ** 63n);
 const I64_MAX = 2n ** 63n - 1n;
 
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
+// A text cell may start with U+FEFF: the decoder keeps it.
+const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
 class Writer {
   private bytes = new Uint8Array(64 * 1024);
@@ -270,7 +274,26 @@ class Reader {
   }
 }
 
-function readCell(input: Reader): unknown {
+/** The text cells of one row set: parts of its texts, decoded as one string. */
+class Texts {
+  private at = 0;
+
+  constructor(private readonly all: string) {}
+
+  next(units: number): string {
+    const end = this.at + units;
+    if (end > this.all.length) throw new Error('invalid answer from the shell');
+    const text = this.all.substring(this.at, end);
+    this.at = end;
+    return text;
+  }
+
+  end(): void {
+    if (this.at !== this.all.length) throw new Error('invalid answer from the shell');
+  }
+}
+
+function readCell(input: Reader, texts: Texts): unknown {
   switch (input.u8()) {
     case NULL:
       return null;
@@ -279,7 +302,7 @@ function readCell(input: Reader): unknown {
     case REAL:
       return input.f64();
     case TEXT:
-      return input.text();
+      return texts.next(input.u32());
     case BLOB:
       return Array.from(input.raw());
     default:
@@ -297,16 +320,19 @@ export function decodeRows(answer: ArrayBuffer | Uint8Array): Row[] {
     const columns = input.u32();
     for (let c = 0; c < columns; c++) names.push(input.text());
     const count = input.u32();
+    const texts = new Texts(decoder.decode(input.raw()));
+    // An own member, as JSON.parse makes it, even for a column named like a built-in accessor.
+    const special = names.includes('__proto__');
     for (let r = 0; r < count; r++) {
       const row: Row = {};
       for (const name of names) {
-        const value = readCell(input);
-        // An own member, as JSON.parse makes it, even for a column named like a built-in accessor.
-        if (name === '__proto__') Object.defineProperty(row, name, { value, enumerable: true, writable: true, configurable: true });
+        const value = readCell(input, texts);
+        if (special && name === '__proto__') Object.defineProperty(row, name, { value, enumerable: true, writable: true, configurable: true });
         else row[name] = value;
       }
       rows.push(row);
     }
+    texts.end();
   }
   input.end();
   return rows;

@@ -1,0 +1,56 @@
+#pragma once
+// What the window and its web process extension agree on for binary page calls (see
+// framework/binary_calls.hpp): the relay's script world holds the extension's call function; a call
+// goes to the window as a user message with the relay's page key and the command, its body in a
+// memory file; the answer comes back the same way (its first byte 0 and the value's bytes, or 1 and
+// the error text, as on the scheme).
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace framework::page_calls {
+
+// The script world of the relay between the page's bridge and the shell.
+inline constexpr const char* kBridgeWorld = "desktop-bridge";
+// The relay world's global that holds the call function: (key, command, body, id); the answer goes
+// to the bridge's __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error).
+inline constexpr const char* kCallFunction = "__desktopBinaryCall";
+// The user message of a call and of its answer: parameters (key, command) and one file descriptor.
+inline constexpr const char* kCallMessage = "desktop-binary-call";
+// The extension's file name, in the folder beside the program.
+inline constexpr const char* kExtensionFolder = "web-extensions";
+inline constexpr const char* kExtensionFile = "desktop-page-calls.so";
+
+// A memory file holding the bytes, or -1.
+inline int memory_file(const char* data, std::size_t size) {
+    int fd = memfd_create("desktop-call", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return fd;
+}
+
+// Reads `size` bytes of the file from its start into `into`; false when there are fewer.
+inline bool read_memory_file(int fd, char* into, std::size_t size) {
+    std::size_t at = 0;
+    while (at < size) {
+        ssize_t n = pread(fd, into + at, size - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace framework::page_calls
