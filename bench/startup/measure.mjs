@@ -9,7 +9,7 @@
 //   node measure.mjs <program> <minimal window> [runs] [screen poll]   (under a display; bench/startup/run sets one up)
 
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -22,31 +22,62 @@ if (!program || !minimal) {
   process.exit(2);
 }
 
-function children(pid) {
+// State and parent of a live process; nothing once it is gone or a zombie.
+function stat(pid) {
   try {
-    return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').split(/\s+/).filter(Boolean).map(Number);
+    const m = /\) (\S) (\d+)/.exec(readFileSync(`/proc/${pid}/stat`, 'utf8'));
+    return m && m[1] !== 'Z' ? { ppid: Number(m[2]) } : null;
   } catch {
-    return [];
+    return null;
   }
+}
+
+// The process and every process below it (helpers started from any of its threads).
+function tree(root) {
+  const below = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    const s = stat(Number(name));
+    if (s) below.set(s.ppid, [...(below.get(s.ppid) ?? []), Number(name)]);
+  }
+  const out = [];
+  const stack = [root];
+  while (stack.length) {
+    const pid = stack.pop();
+    out.push(pid);
+    stack.push(...(below.get(pid) ?? []));
+  }
+  return out;
 }
 
 function treePssKb(root) {
   let total = 0;
-  const stack = [root];
-  while (stack.length) {
-    const pid = stack.pop();
+  for (const pid of tree(root)) {
     try {
       const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
       if (m) total += Number(m[1]);
     } catch {
       // gone already
     }
-    stack.push(...children(pid));
   }
   return total;
 }
 
-// Helper processes of a killed program may still be writing into its folders for a moment.
+// Ends a program with all its helpers and waits until none is left, so that the next run does not share the
+// processors with the last one's web or GPU process finishing its frames.
+async function endTree(root) {
+  const pids = tree(root);
+  for (const pid of pids) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // gone already
+    }
+  }
+  while (pids.some((pid) => stat(pid))) await new Promise((r) => setTimeout(r, 10));
+}
+
+// A helper that left its program's tree may still be writing into the folders for a moment.
 function remove(dir) {
   try {
     rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
@@ -111,12 +142,18 @@ function launch(kind, extraEnv, poll = false) {
     };
     let buffer = '';
     const timer = setTimeout(() => finish(new Error(`${kind}: no first painted frame within 60 s`)), 60000);
-    const finish = (error) => {
+    const exited = new Promise((done) => {
+      child.once('exit', done);
+      child.once('error', done); // never started
+    });
+    const finish = async (error, result) => {
       clearTimeout(timer);
       poller?.kill('SIGKILL');
-      child.kill('SIGKILL');
-      child.once('exit', () => remove(home));
+      await endTree(child.pid);
+      await exited;
+      remove(home);
       if (error) reject(error);
+      else resolve(result);
     };
     child.stderr.on('data', (chunk) => {
       buffer += chunk;
@@ -130,14 +167,11 @@ function launch(kind, extraEnv, poll = false) {
         if (m[1] === 'first-paint') {
           const pss = treePssKb(child.pid);
           const polledOut = poller ? screen() : Promise.resolve();
-          polledOut.then((error) => {
-            finish(error);
-            if (!error) resolve({ ...marks, pssMb: pss / 1024 });
-          });
+          polledOut.then((error) => finish(error, { ...marks, pssMb: pss / 1024 }));
         }
       }
     });
-    child.once('error', finish);
+    child.once('error', (error) => finish(error));
   });
 }
 
