@@ -130,6 +130,43 @@ describe('notes cache pull', () => {
     expect(await notes.hasUnsettled('a')).toBe(false);
   });
 
+  it('reads back every field as stored, newest change first, with or without the database\'s JSON functions', async () => {
+    const { db, service, notes, env, outbox } = await setup();
+    const odd = 'quote " back\\slash\nnew line\ttab é 日本 🙂 \u2028 <b>&amp;</b>';
+    service.put('notes', remote('a', { updatedAt: 3, title: odd, content: odd, tags: ['x', 'y "z"'], isPinned: true }));
+    service.put('notes', remote('b', { updatedAt: 9, folderId: 'f1', tags: null, versionHash: null }));
+    service.put('notes', remote('c', { updatedAt: 5, isTrashed: true, title: '' }));
+    await notes.refresh();
+    const expected = [
+      { id: 'b', folderId: 'f1', tags: null, versionHash: null, updatedAt: 9 },
+      { id: 'c', isTrashed: true, title: '', updatedAt: 5 },
+      { id: 'a', title: odd, content: odd, tags: ['x', 'y "z"'], isPinned: true, isTrashed: false, updatedAt: 3, createdAt: Date.parse('2026-01-01T00:00:00.000Z'), deletedAt: null },
+    ];
+    expect(notes.notesSignal()).toMatchObject(expected);
+    // The test database has the JSON functions, so the read above was the packed one.
+    expect(await db!.query('SELECT json_group_array(1) AS rows')).toEqual([{ rows: '[1]' }]);
+
+    // A database that cannot answer the packed read (its query fails, which the adapters answer with no rows).
+    const plain: LocalDbAdapter = Object.create(db!);
+    plain.query = (sql, params) => (sql.includes('json_group_array') ? Promise.resolve([]) : db!.query(sql, params));
+    const other = new CachedNotesCore({ ...env, db: async () => plain }, outbox, new FallbackQueueCore(env, null));
+    await other.reload();
+    expect(other.notesSignal()).toEqual(notes.notesSignal());
+  });
+
+  it('a pull that writes nothing keeps the list it read; one that writes shows the new rows', async () => {
+    const { db, service, notes } = await setup();
+    service.put('notes', remote('a'));
+    await notes.refresh();
+    const reads = vi.spyOn(db!, 'query');
+    await notes.refresh();
+    expect(reads.mock.calls.filter(([sql]) => sql.includes('FROM notes'))).toEqual([]);
+    expect(notes.notesSignal().map((n) => n.id)).toEqual(['a']);
+    service.put('notes', remote('b', { updatedAt: 1_800_000_000_000 }));
+    await notes.refresh();
+    expect(notes.notesSignal().map((n) => n.id)).toEqual(['b', 'a']);
+  });
+
   it('does not overwrite a row whose changes still wait in the outbox', async () => {
     const { service, notes } = await setup();
     service.put('notes', remote('a'));

@@ -100,6 +100,9 @@ export function normaliseFolder(raw: Record<string, unknown>, now: number, fallb
   };
 }
 
+const NOTE_COLUMNS = ['id', 'user_id', 'folder_id', 'title', 'content', 'is_pinned', 'is_trashed', 'tags', 'version_hash', 'created_at', 'updated_at', 'deleted_at'];
+const FOLDER_COLUMNS = ['id', 'user_id', 'parent_id', 'name', 'color', 'created_at', 'updated_at', 'deleted_at'];
+
 const NOTE_UPSERT = `INSERT INTO notes(id, user_id, folder_id, title, content, is_pinned, is_trashed, tags, version_hash, created_at, updated_at, deleted_at)
   VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)
   ON CONFLICT(id) DO UPDATE SET user_id = excluded.user_id, folder_id = excluded.folder_id, title = excluded.title,
@@ -131,6 +134,8 @@ export function newLocalId(now = Date.now()): string {
 
 interface TableSpec<T> {
   table: 'notes' | 'folders';
+  /** The table's columns, as the live rows are read back. */
+  columns: readonly string[];
   log: string;
   normalise(raw: Record<string, unknown>, now: number, user: string): T;
   upsert(row: T): Sql;
@@ -147,6 +152,8 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
   readonly lastRefreshAt = this.refreshedAt.asReadonly();
   readonly lastRefreshError = this.refreshError.asReadonly();
   private pulled: Promise<void> | null = null;
+  /** Whether the list holds the table's live rows as last read, so a pull that writes nothing need not read them again. */
+  private listRead = false;
 
   constructor(
     protected readonly env: SyncEnv,
@@ -181,6 +188,7 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
     this.refreshedAt.set(null);
     this.refreshError.set(null);
     this.pulled = null;
+    this.listRead = false;
   }
 
   async reload(): Promise<void> {
@@ -188,14 +196,41 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
     if (!db) return;
     const user = await this.localUser(db);
     try {
-      const rows = await db.query(
-        `SELECT * FROM ${this.spec.table} WHERE user_id = ? AND deleted_at IS NULL ORDER BY updated_at DESC`,
-        [user],
-      );
-      this.rows.set(rows.map((r) => this.spec.normalise(r, this.env.now(), user)));
+      const rows = await this.liveRows(db, user);
+      const now = this.env.now();
+      this.rows.set(rows.map((r) => this.spec.normalise(r, now, user)));
+      this.listRead = true;
     } catch (e) {
       console.warn(`${this.spec.log} reload failed:`, e);
     }
+  }
+
+  /**
+   * The user's rows without deletion time, newest change first. They cross from the database as one JSON text:
+   * taking every cell of a large table one by one costs several times more than the query itself. A database
+   * without JSON functions answers the rows as they are.
+   */
+  private async liveRows(db: LocalDbAdapter, user: string): Promise<Record<string, unknown>[]> {
+    const { table, columns } = this.spec;
+    const live = `SELECT * FROM ${table} WHERE user_id = ? AND deleted_at IS NULL ORDER BY updated_at DESC`;
+    let packed: unknown;
+    try {
+      const [answer] = await db.query<{ rows: unknown }>(
+        `SELECT json_group_array(json_array(${columns.join(', ')})) AS rows FROM (${live})`,
+        [user],
+      );
+      packed = answer?.rows;
+    } catch {
+      packed = undefined;
+    }
+    if (typeof packed !== 'string') return db.query(live, [user]);
+    const rows = (JSON.parse(packed) as unknown[][]).map((cells) => {
+      const row: Record<string, unknown> = {};
+      for (let i = 0; i < columns.length; i++) row[columns[i]] = cells[i];
+      return row;
+    });
+    // The order of an aggregate's input is the subquery's in practice, not by contract.
+    return rows.sort((a, b) => Number(b['updated_at']) - Number(a['updated_at']));
   }
 
   async getById(id: string): Promise<T | null> {
@@ -217,6 +252,7 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
     const user = await this.localUser(db);
     const path = `/api/sync/${this.spec.table}`;
     let since = 0;
+    let wrote = false;
     try {
       const rows = await db.query<{ last_synced_at: number }>(
         'SELECT last_synced_at FROM sync_state WHERE table_name = ? AND user_id = ?',
@@ -252,6 +288,7 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
         if (unsettled.has(row.id)) continue;
         statements.push(this.spec.upsert(row));
       }
+      wrote ||= statements.length > 0;
       if (user && Number.isFinite(cursor)) {
         statements.push({
           sql: `INSERT INTO sync_state(table_name, user_id, last_synced_at) VALUES (?, ?, ?)
@@ -271,7 +308,8 @@ abstract class SyncedTable<T extends { id: string; userId: string; updatedAt: nu
       if (page.has_more !== true || !Number.isFinite(cursor) || cursor === since) break;
       since = cursor;
     }
-    await this.reload();
+    // Every local write keeps the list in step, so only rows the pull wrote need a new read.
+    if (wrote || !this.listRead) await this.reload();
     this.refreshError.set(null);
     this.refreshedAt.set(this.env.now());
   }
@@ -315,7 +353,7 @@ export class CachedNotesCore extends SyncedTable<LocalNote> {
     outbox: OutboxCore,
     private readonly fallback: FallbackQueueCore,
   ) {
-    super(env, outbox, { table: 'notes', log: '[CachedNotes]', normalise: normaliseNote, upsert: noteUpsert });
+    super(env, outbox, { table: 'notes', columns: NOTE_COLUMNS, log: '[CachedNotes]', normalise: normaliseNote, upsert: noteUpsert });
     outbox.registerResolvers('notes', {
       ok: (row, entry) => (row ? this.writeServerRow(row, entry.id) : undefined),
       conflict: (row, entry) => (row ? this.writeServerRow(row, entry.id) : this.deleteRow(entry.rowId)),
@@ -413,7 +451,7 @@ export class CachedFoldersCore extends SyncedTable<LocalFolder> {
   readonly foldersSignal = this.rows.asReadonly();
 
   constructor(env: SyncEnv, outbox: OutboxCore) {
-    super(env, outbox, { table: 'folders', log: '[CachedFolders]', normalise: normaliseFolder, upsert: folderUpsert });
+    super(env, outbox, { table: 'folders', columns: FOLDER_COLUMNS, log: '[CachedFolders]', normalise: normaliseFolder, upsert: folderUpsert });
     outbox.registerResolvers('folders', {
       ok: (row, entry) => (row ? this.writeServerRow(row, entry.id) : undefined),
       conflict: (row, entry) => (row ? this.writeServerRow(row, entry.id) : this.deleteRow(entry.rowId)),
