@@ -42,10 +42,14 @@ const KEEPS: Record<NoteFilter, (n: NoteSummary, userId: string | null) => boole
 export function visibleNotes(list: readonly NoteSummary[], view: ListView): NoteSummary[] {
   const q = view.query.trim().toLowerCase();
   const keep = KEEPS[view.filter] ?? KEEPS.all;
-  return list
-    .filter((n) => !isJournal(n, view))
-    .filter((n) => q.length !== 1 || n.title.toLowerCase().includes(q) || (n.preview ?? '').toLowerCase().includes(q))
-    .filter((n) => keep(n, view.userId))
-    .filter((n) => view.showArchived || n.curationStatus !== 'archived')
-    .sort((a, b) => Number(b.isPinned) - Number(a.isPinned) || Date.parse(b.updatedAt) - Date.parse(a.updatedAt));
+  // One pass, and each note's time parsed once rather than at every comparison of the sort.
+  const kept: { note: NoteSummary; pinned: number; at: number }[] = [];
+  for (const n of list) {
+    if (isJournal(n, view)) continue;
+    if (q.length === 1 && !n.title.toLowerCase().includes(q) && !(n.preview ?? '').toLowerCase().includes(q)) continue;
+    if (!keep(n, view.userId)) continue;
+    if (!view.showArchived && n.curationStatus === 'archived') continue;
+    kept.push({ note: n, pinned: Number(n.isPinned), at: Date.parse(n.updatedAt) });
+  }
+  return kept.sort((a, b) => b.pinned - a.pinned || b.at - a.at).map((k) => k.note);
 }

@@ -45,10 +45,11 @@ export class NoteList {
     // The first use starts the pull from the service; the local copies show without waiting for it.
     void this.cache.ensureSynced().catch(() => undefined);
     await this.cache.reload();
+    const me = this.state.me();
     const local = this.cache
       .notesSignal()
       .filter((n) => !n.isTrashed && (!folderId || n.folderId === folderId))
-      .map((n) => this.state.localSummary(n));
+      .map((n) => this.state.localSummary(n, me));
     this.state.notes.set(local);
     this.loadingList.set(true);
     this.state.selectedNoteIds.set([]);

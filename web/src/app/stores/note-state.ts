@@ -80,9 +80,8 @@ export class NoteState {
     return u ? { id: u.id, name: displayName(u) } : { id: null, name: null };
   }
 
-  /** A cached note as a list item. */
-  localSummary(n: LocalNote): NoteSummary {
-    const me = this.me();
+  /** A cached note as a list item; `me` is the signed-in user, when a whole list is mapped at once. */
+  localSummary(n: LocalNote, me = this.me()): NoteSummary {
     return {
       id: n.id,
       title: n.title ?? '',

@@ -110,8 +110,24 @@ export function notePreview(content: string): string {
   return content.slice(0, PREVIEW_LENGTH).replace(/[#*`[\]]/g, '').trim();
 }
 
+/** Whether a UTF-16 code unit is white space as the \s of a regular expression takes it. */
+function isSpace(c: number): boolean {
+  if (c <= 32) return c === 32 || (c >= 9 && c <= 13);
+  if (c < 0xa0) return false;
+  return c === 0xa0 || c === 0x1680 || (c >= 0x2000 && c <= 0x200a) || c === 0x2028 || c === 0x2029 || c === 0x202f ||
+    c === 0x205f || c === 0x3000 || c === 0xfeff;
+}
+
+/** The runs of text between white space. Counted in one pass: the list counts every cached note at start. */
 export function wordCount(content: string): number {
-  return content.split(/\s+/).filter((w) => w !== '').length;
+  let words = 0;
+  let inWord = false;
+  for (let i = 0; i < content.length; i++) {
+    const space = isSpace(content.charCodeAt(i));
+    if (!space && !inWord) words++;
+    inWord = !space;
+  }
+  return words;
 }
 
 /** First and last name when either is set, else the e-mail. */
