@@ -205,7 +205,7 @@ interface Row {
       }
       @if (notes.isSearchActive()) {
         <app-search-results (opened)="open($any($event))" />
-      } @else if (notes.isLoading() && rows().length === 0) {
+      } @else if (notes.isLoading() && shown().length === 0) {
         <div class="flex flex-col gap-1 px-2 pt-1" aria-busy="true" data-testid="list-skeleton">
           @for (i of skeletonRows; track i) {
             <div class="flex flex-col gap-2 rounded-lg px-3 py-3">
@@ -216,7 +216,7 @@ interface Row {
             </div>
           }
         </div>
-      } @else if (rows().length === 0) {
+      } @else if (shown().length === 0) {
         <div class="flex h-full flex-col items-center justify-center gap-2 px-8 pb-16 text-center" data-testid="list-empty" [attr.data-kind]="empty().kind">
           <span class="mb-2 flex size-14 items-center justify-center rounded-2xl bg-muted text-muted-foreground">
             <ui-icon [name]="emptyIcon()" [size]="26" />
@@ -245,10 +245,11 @@ interface Row {
           (touchcancel)="touchEnd()"
         >
           <div
-            *cdkVirtualFor="let row of rows(); trackBy: trackRow"
+            *cdkVirtualFor="let note of shown(); trackBy: trackNote"
             class="relative w-full overflow-hidden px-2 py-0.5"
             [style.height.px]="rowHeight"
           >
+            @let row = rowOf(note);
             @if (swipe()?.id === row.note.id) {
               <div class="absolute inset-y-0.5 right-2 flex overflow-hidden rounded-lg" [style.width.px]="swipeWidth" data-testid="swipe-actions">
                 <button type="button" class="flex flex-1 flex-col items-center justify-center gap-1 bg-muted text-[11px] font-medium" (click)="swipeMore($event, row.note)">
@@ -426,31 +427,30 @@ export class NoteListPanel {
     return this.notes.notes().some((n) => sel.has(n.id) && !n.isPinned);
   });
 
-  private readonly shown = computed(() => this.notes.filteredNotes());
+  protected readonly shown = computed(() => this.notes.filteredNotes());
 
-  /** Rows are built once per note record and display context, so a filter or a sort only reorders them. */
-  private rowCache = new WeakMap<NoteSummary, Row>();
-  private rowContext = '';
+  /** What a row's texts depend on besides its note; a new one starts a new set of rows. */
+  private readonly rowFormat = computed(() => ({
+    locale: this.i18n.locale(),
+    view: this.view(),
+    me: this.auth.user()?.id ?? null,
+    dates: new Intl.DateTimeFormat(this.i18n.locale(), { month: 'short', day: 'numeric' }),
+    rows: new WeakMap<NoteSummary, Row>(),
+  }));
 
-  protected readonly rows = computed<Row[]>(() => {
-    const locale = this.i18n.locale();
-    const view = this.view();
-    const me = this.auth.user()?.id ?? null;
-    const context = `${locale}|${view}|${me}`;
-    if (context !== this.rowContext) {
-      this.rowContext = context;
-      this.rowCache = new WeakMap();
+  /**
+   * A note's row, built when it first scrolls into view and kept for its note record, so that a list of thousands
+   * costs only the rows on screen and a filter or a sort only reorders them.
+   */
+  protected rowOf(note: NoteSummary): Row {
+    const format = this.rowFormat();
+    let row = format.rows.get(note);
+    if (!row) {
+      row = this.buildRow(note, format.locale, format.view, format.me, format.dates);
+      format.rows.set(note, row);
     }
-    const dates = new Intl.DateTimeFormat(locale, { month: 'short', day: 'numeric' });
-    return this.shown().map((note) => {
-      let row = this.rowCache.get(note);
-      if (!row) {
-        row = this.buildRow(note, locale, view, me, dates);
-        this.rowCache.set(note, row);
-      }
-      return row;
-    });
-  });
+    return row;
+  }
 
   private buildRow(note: NoteSummary, locale: string, view: string, me: string | null, dates: Intl.DateTimeFormat): Row {
     const untitled = !note.title?.trim();
@@ -519,7 +519,7 @@ export class NoteListPanel {
     return this.i18n.t(key, params);
   }
 
-  protected trackRow = (_: number, row: Row) => row.note.id;
+  protected trackNote = (_: number, note: NoteSummary) => note.id;
 
   protected isSelected(id: string): boolean {
     return this.selectedSet().has(id);
