@@ -104,7 +104,16 @@ async function runDesktop(page, rounds, select) {
     };
     const open = await call(() => window.__localDbBench.openDesktop());
     if (!open.ok) throw new Error(`the desktop adapter did not open\n${s.log()}`);
-    console.log(`desktop bridge road: ${open.binary ? 'binary calls for transactions and selects' : 'JSON only'}`);
+    // The binary calls go through the web process extension beside the program when a web process has it.
+    const extension = s.programPids().some((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/maps`, 'utf8').includes('desktop-page-calls.so');
+      } catch {
+        return false;
+      }
+    });
+    const binary = extension ? 'the web process extension' : 'the scheme';
+    console.log(`desktop bridge road: ${open.binary ? `binary calls for transactions and selects, through ${binary}` : 'JSON only'}`);
     return await runInPage(call, rounds, select);
   } finally {
     await s.stop();
