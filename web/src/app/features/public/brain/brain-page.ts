@@ -18,7 +18,7 @@ import { BRAIN_SECTIONS, BRAIN_TOOLS } from './brain-content';
   imports: [RouterLink, UiIcon],
   providers: [provideChildIcons(PUBLIC_ICONS)],
   templateUrl: './brain-page.html',
-  styleUrl: '../reading-page.css',
+  styleUrls: ['../reading-frame.css', '../reading-page.css'],
 })
 export class BrainPage {
   private readonly document = inject(DOCUMENT);

@@ -45,7 +45,7 @@ export const FILTER_DOT: Record<ChangeType, string> = {
   imports: [RouterLink, UiIcon, LanguageSwitch],
   providers: [provideChildIcons(PUBLIC_ICONS)],
   templateUrl: './changelog-view.html',
-  styleUrl: './changelog-view.css',
+  styleUrls: ['../reading-frame.css', './changelog-view.css'],
   host: {
     '[style.--cl-gradient-from]': 'branding().gradientFrom',
     '[style.--cl-gradient-to]': 'branding().gradientTo',

@@ -32,7 +32,7 @@ import {
   imports: [RouterLink, UiIcon, LanguageSwitch],
   providers: [provideChildIcons(PUBLIC_ICONS)],
   templateUrl: './docs-page.html',
-  styleUrl: '../reading-page.css',
+  styleUrls: ['../reading-frame.css', '../reading-page.css'],
 })
 export class DocsPage {
   private readonly i18n = inject(I18n);
