@@ -1,6 +1,7 @@
 import { A11yModule } from '@angular/cdk/a11y';
 import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/core';
 
+import { I18n } from '../i18n/i18n';
 import { HlmButton } from '../ui/button.directive';
 import { UiIcon } from '../ui/icon.component';
 import { UiSheetHandle } from '../ui/sheet-handle.component';
@@ -56,13 +57,13 @@ import { UiStore } from './ui.store';
               <p id="confirm-message" class="mt-1.5 text-sm text-muted-foreground">{{ o.message }}</p>
             }
           </div>
-          <button hlmBtn variant="ghost" size="icon-sm" type="button" aria-label="Close" (click)="cancel()">
+          <button hlmBtn variant="ghost" size="icon-sm" type="button" [attr.aria-label]="texts().close" (click)="cancel()">
             <ui-icon name="x" />
           </button>
         </div>
         <div class="flex justify-end gap-2 px-5 pb-5">
           <button hlmBtn variant="outline" type="button" data-testid="confirm-cancel" (click)="cancel()">
-            {{ o.cancelText ?? 'Cancel' }}
+            {{ o.cancelText ?? texts().cancel }}
           </button>
           <button
             hlmBtn
@@ -71,7 +72,7 @@ import { UiStore } from './ui.store';
             data-testid="confirm-ok"
             (click)="confirm()"
           >
-            {{ o.confirmText ?? 'Confirm' }}
+            {{ o.confirmText ?? texts().confirm }}
           </button>
         </div>
       </div>
@@ -81,7 +82,14 @@ import { UiStore } from './ui.store';
 export class ConfirmDialog {
   private readonly dialogs = inject(DialogService);
   private readonly ui = inject(UiStore);
+  private readonly i18n = inject(I18n);
 
+  /** The buttons a caller leaves unnamed speak the page's language. */
+  protected readonly texts = computed(() => ({
+    cancel: this.i18n.t('app.confirm.cancel'),
+    confirm: this.i18n.t('app.confirm.confirm'),
+    close: this.i18n.t('app.sharing.close'),
+  }));
   protected readonly options = computed(() => this.dialogs.confirmOptions());
   protected readonly mobile = this.ui.isMobile;
   protected readonly destructive = computed(() => this.options()?.variant === 'destructive');

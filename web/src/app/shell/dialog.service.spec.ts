@@ -1,11 +1,13 @@
 import { TestBed } from '@angular/core/testing';
 
+import { I18n } from '../i18n/i18n';
 import { ConfirmDialog } from './confirm-dialog.component';
 import { DialogService } from './dialog.service';
 import { UiStore } from './ui.store';
 
 describe('confirm dialog', () => {
-  async function open(mobile = false) {
+  async function open(mobile = false, locale = 'en') {
+    TestBed.inject(I18n).setLocale(locale);
     const fixture = TestBed.createComponent(ConfirmDialog);
     TestBed.inject(UiStore).setIsMobile(mobile);
     const answer = TestBed.inject(DialogService).confirm({ title: 'Delete?', message: 'Gone for good', variant: 'destructive' });
@@ -23,6 +25,14 @@ describe('confirm dialog', () => {
     expect(await answer).toBe(true);
     await fixture.whenStable();
     expect(el.querySelector('[role=alertdialog]')).toBeNull();
+  });
+
+  it('names the buttons a caller leaves unnamed in the page language', async () => {
+    const { el } = await open(false, 'fr');
+    expect(el.querySelector('[data-testid=confirm-ok]')?.textContent?.trim()).toBe('Confirmer');
+    expect(el.querySelector('[data-testid=confirm-cancel]')?.textContent?.trim()).toBe('Annuler');
+    expect(el.querySelector('button[aria-label]')?.getAttribute('aria-label')).toBe('Fermer');
+    TestBed.inject(DialogService).confirmDialogResult(false);
   });
 
   it.each([
