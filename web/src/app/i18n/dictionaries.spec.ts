@@ -46,7 +46,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.commandPalette', 'searchPlaceholder, noResults, actionBadge, newNote, newProject, toggleDarkMode, importMarkdown, preferences'],
   ['app.importDialog', 'title, dropZoneText, dropZoneSubtext, maxFilesError, cancel, importing, importFiles, importFile, importFailed'],
   ['app.shell', 'dropToImport, dropFilesSubtext, dropIntoFolder, dropIntoAllNotes, noSupportedFiles, onlyFirstFiles, importedNotes, importedNote, importedSuccessfully, importFailed, offline, showPanels, syncBadgeTitle, reconnectedSynced'],
-  ['app.sync', 'title, subtitle, itemPlaceholder, localCopiesOffTitle, localCopiesOff, retry'],
+  ['app.sync', 'title, subtitle, itemPlaceholder, localCopiesOffTitle, localCopiesOff, retry, back'],
   ['app.sync.banner', 'offline, syncing, allSynced, failedCount, retryAll'],
   ['app.sync.tabs', 'pending, failed, synced'],
   ['app.sync.columns', 'op, table, item, when, attempts, actions'],
@@ -146,7 +146,7 @@ describe('dictionaries', () => {
 
   it('hold exactly the keys of the catalogue, in its order (anything but a text at a leaf breaks this too)', () => {
     expect(enKeys).toEqual(catalogueKeys);
-    expect(enKeys).toHaveLength(1288);
+    expect(enKeys).toHaveLength(1289);
   });
 
   it('label every note kind and the curation statuses in the order the info panel offers them', () => {

@@ -719,6 +719,7 @@ export const en = {
       localCopiesOffTitle: 'Offline copies are off',
       localCopiesOff: 'This device\'s copy of your notes could not be opened. Your notes stay on the service and open while you are online; edits made meanwhile are kept on this device until they are sent.',
       retry: 'Retry',
+      back: 'Back',
       banner: {
         offline: 'You\'re offline — changes queued locally',
         syncing: 'Syncing {n} changes…',

@@ -718,6 +718,7 @@ export const fr: Dictionary = {
       localCopiesOffTitle: 'Copies hors ligne désactivées',
       localCopiesOff: 'La copie locale de vos notes n\'a pas pu être ouverte. Vos notes restent sur le service et s\'ouvrent en ligne ; les modifications faites entre-temps sont gardées sur cet appareil jusqu\'à leur envoi.',
       retry: 'Réessayer',
+      back: 'Retour',
       banner: {
         offline: 'Vous êtes hors ligne — modifications en file d\'attente locale',
         syncing: 'Synchronisation de {n} modifications…',

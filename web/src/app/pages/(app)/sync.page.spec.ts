@@ -1,13 +1,18 @@
-import { signal } from '@angular/core';
+import { Component, signal } from '@angular/core';
 import { TestBed } from '@angular/core/testing';
 import { provideRouter, Router } from '@angular/router';
 
 import { CachedNotesService } from '../../data/sync/notes-cache';
 import { entryStatus, Outbox, type OutboxEntry } from '../../data/sync/outbox';
 import { I18n } from '../../i18n/i18n';
+import { SidebarPanel } from '../../features/sidebar/sidebar-panel.component';
 import { NetworkService } from '../../native/network.service';
 import { bannerKind, itemText, openingTab, relativeTime, splitEntries } from './sync-rules';
 import { SyncPage } from './sync.page';
+
+/** The workspace sidebar needs the whole signed-in app; these checks are about the page's own content. */
+@Component({ selector: 'app-sidebar-panel', template: '' })
+class SidebarStub {}
 
 let nextId = 1;
 function entry(over: Partial<OutboxEntry> = {}): OutboxEntry {
@@ -109,6 +114,7 @@ describe('sync page', () => {
         { provide: CachedNotesService, useValue: { notesSignal: signal([{ id: 'n1', title: 'Groceries' }]), ensureSynced: async () => undefined } },
       ],
     });
+    TestBed.overrideComponent(SyncPage, { remove: { imports: [SidebarPanel] }, add: { imports: [SidebarStub] } });
     TestBed.inject(I18n).setLocale('en');
     const fixture = TestBed.createComponent(SyncPage);
     fixture.detectChanges();

@@ -7,6 +7,8 @@ import { Outbox, type OutboxEntry } from '../../data/sync/outbox';
 import { I18n } from '../../i18n/i18n';
 import { NetworkService } from '../../native/network.service';
 import { UiStore } from '../../shell/ui.store';
+import { provideSidebarIcons } from '../../features/sidebar/sidebar-icons';
+import { SidebarPanel } from '../../features/sidebar/sidebar-panel.component';
 import { HlmButton } from '../../ui/button.directive';
 import { UiIcon } from '../../ui/icon.component';
 import { outlineGlyph, provideChildIcons } from '../../ui/icons';
@@ -62,20 +64,21 @@ interface Row {
 @Component({
   selector: 'app-sync-page',
   changeDetection: ChangeDetectionStrategy.OnPush,
-  imports: [HlmButton, UiIcon],
-  providers: [provideChildIcons(SYNC_ICONS)],
+  imports: [HlmButton, UiIcon, SidebarPanel],
+  providers: [provideChildIcons(SYNC_ICONS), provideSidebarIcons()],
   host: { class: 'flex h-dvh w-full overflow-hidden bg-background text-foreground' },
   template: `
     @if (!ui.isMobile()) {
       <aside
         data-testid="sync-sidebar"
-        class="h-full shrink-0 overflow-hidden border-r bg-sidebar text-sidebar-foreground transition-[width]"
-        [class.border-transparent]="!ui.sidebarVisible()"
+        class="h-full shrink-0 overflow-hidden bg-sidebar text-sidebar-foreground transition-[width]"
         [class.bg-transparent]="!ui.sidebarVisible()"
         [style.width.px]="ui.sidebarVisible() ? ui.sidebarWidth() : 0"
-      ></aside>
+      >
+        <div class="m-1.5 h-[calc(100%-12px)] overflow-hidden rounded-xl"><app-sidebar-panel /></div>
+      </aside>
     } @else if (showMobileSidebar()) {
-      <aside data-testid="sync-sidebar" class="h-full w-full bg-sidebar text-sidebar-foreground" (click)="showMobileSidebar.set(false)"></aside>
+      <aside data-testid="sync-sidebar" class="h-full w-full bg-sidebar text-sidebar-foreground"><app-sidebar-panel (dismissed)="showMobileSidebar.set(false)" /></aside>
     }
 
     @if (!ui.isMobile() || !showMobileSidebar()) {
@@ -99,7 +102,7 @@ interface Row {
               </div>
               <button hlmBtn variant="outline" size="sm" type="button" (click)="goBack()">
                 <ui-icon name="arrowLeft" />
-                Back
+                {{ t('app.sync.back') }}
               </button>
             </header>
 
