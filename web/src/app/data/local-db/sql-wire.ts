@@ -204,9 +204,9 @@ export function encodeSelect(db: string, query: string, values: readonly unknown
 }
 
 class Reader {
-  private readonly bytes: Uint8Array;
-  private readonly view: DataView;
-  private at = 0;
+  readonly bytes: Uint8Array;
+  readonly view: DataView;
+  at = 0;
 
   constructor(input: ArrayBuffer | Uint8Array) {
     this.bytes = input instanceof Uint8Array ? input : new Uint8Array(input);
@@ -217,32 +217,10 @@ class Reader {
     if (this.at + n > this.bytes.length) throw new Error('invalid answer from the shell');
   }
 
-  u8(): number {
-    this.need(1);
-    return this.bytes[this.at++];
-  }
-
   u32(): number {
     this.need(4);
     const v = this.view.getUint32(this.at, true);
     this.at += 4;
-    return v;
-  }
-
-  i64(): number {
-    this.need(8);
-    const lo = this.view.getUint32(this.at, true);
-    const hi = this.view.getInt32(this.at + 4, true);
-    // Exact while it fits 53 bits; beyond, the nearest number, as JSON's reading of the digits gives.
-    const v = hi >= -0x200000 && hi < 0x200000 ? hi * TWO_32 + lo : Number(this.view.getBigInt64(this.at, true));
-    this.at += 8;
-    return v;
-  }
-
-  f64(): number {
-    this.need(8);
-    const v = this.view.getFloat64(this.at, true);
-    this.at += 8;
     return v;
   }
 
@@ -256,7 +234,7 @@ class Reader {
 
   text(): string {
     const bytes = this.raw();
-    // Most cells are short ASCII texts: read them without the decoder.
+    // Column names are mostly short ASCII texts: read them without the decoder.
     if (bytes.length <= 64) {
       let s = '';
       for (let i = 0; i < bytes.length; i++) {
@@ -274,42 +252,6 @@ class Reader {
   }
 }
 
-/** The text cells of one row set: parts of its texts, decoded as one string. */
-class Texts {
-  private at = 0;
-
-  constructor(private readonly all: string) {}
-
-  next(units: number): string {
-    const end = this.at + units;
-    if (end > this.all.length) throw new Error('invalid answer from the shell');
-    const text = this.all.substring(this.at, end);
-    this.at = end;
-    return text;
-  }
-
-  end(): void {
-    if (this.at !== this.all.length) throw new Error('invalid answer from the shell');
-  }
-}
-
-function readCell(input: Reader, texts: Texts): unknown {
-  switch (input.u8()) {
-    case NULL:
-      return null;
-    case INTEGER:
-      return input.i64();
-    case REAL:
-      return input.f64();
-    case TEXT:
-      return texts.next(input.u32());
-    case BLOB:
-      return Array.from(input.raw());
-    default:
-      throw new Error('invalid answer from the shell');
-  }
-}
-
 /** The rows of a select's answer, as objects from column name to value (as the JSON answer has them). */
 export function decodeRows(answer: ArrayBuffer | Uint8Array): Row[] {
   const input = new Reader(answer);
@@ -320,20 +262,64 @@ export function decodeRows(answer: ArrayBuffer | Uint8Array): Row[] {
     const columns = input.u32();
     for (let c = 0; c < columns; c++) names.push(input.text());
     const count = input.u32();
-    const texts = new Texts(decoder.decode(input.raw()));
-    // An own member, as JSON.parse makes it, even for a column named like a built-in accessor.
-    const special = names.includes('__proto__');
-    for (let r = 0; r < count; r++) {
-      const row: Row = {};
-      for (const name of names) {
-        const value = readCell(input, texts);
-        if (special && name === '__proto__') Object.defineProperty(row, name, { value, enumerable: true, writable: true, configurable: true });
-        else row[name] = value;
-      }
-      rows.push(row);
-    }
-    texts.end();
+    const texts = decoder.decode(input.raw());
+    input.at = readCells(input.bytes, input.view, input.at, names, count, texts, rows);
   }
   input.end();
   return rows;
+}
+
+/**
+ * Reads `count` rows of cells from `at` into `rows`, each text cell the next part of `texts`; answers where
+ * the cells end. One loop over plain locals: a select of many rows spends its time here.
+ */
+function readCells(bytes: Uint8Array, view: DataView, at: number, names: string[], count: number, texts: string, rows: Row[]): number {
+  const invalid = () => new Error('invalid answer from the shell');
+  const end = bytes.length;
+  // An own member, as JSON.parse makes it, even for a column named like a built-in accessor.
+  const special = names.includes('__proto__');
+  let taken = 0;
+  for (let r = 0; r < count; r++) {
+    const row: Row = {};
+    for (let c = 0; c < names.length; c++) {
+      if (at >= end) throw invalid();
+      const kind = bytes[at++];
+      let value: unknown;
+      if (kind === TEXT) {
+        if (at + 4 > end) throw invalid();
+        const units = view.getUint32(at, true);
+        at += 4;
+        if (taken + units > texts.length) throw invalid();
+        value = texts.substring(taken, taken + units);
+        taken += units;
+      } else if (kind === INTEGER) {
+        if (at + 8 > end) throw invalid();
+        const lo = view.getUint32(at, true);
+        const hi = view.getInt32(at + 4, true);
+        // Exact while it fits 53 bits; beyond, the nearest number, as JSON's reading of the digits gives.
+        value = hi >= -0x200000 && hi < 0x200000 ? hi * TWO_32 + lo : Number(view.getBigInt64(at, true));
+        at += 8;
+      } else if (kind === NULL) {
+        value = null;
+      } else if (kind === REAL) {
+        if (at + 8 > end) throw invalid();
+        value = view.getFloat64(at, true);
+        at += 8;
+      } else if (kind === BLOB) {
+        if (at + 4 > end) throw invalid();
+        const n = view.getUint32(at, true);
+        if (at + 4 + n > end) throw invalid();
+        value = Array.from(bytes.subarray(at + 4, at + 4 + n));
+        at += 4 + n;
+      } else {
+        throw invalid();
+      }
+      const name = names[c];
+      if (special && name === '__proto__') Object.defineProperty(row, name, { value, enumerable: true, writable: true, configurable: true });
+      else row[name] = value;
+    }
+    rows.push(row);
+  }
+  if (taken !== texts.length) throw invalid();
+  return at;
 }
