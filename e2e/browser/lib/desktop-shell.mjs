@@ -6,21 +6,34 @@ export const BUILT_ORIGIN = 'http://127.0.0.1:4290';
 
 /**
  * Makes the next page loads of `page` run as inside the desktop shell: a stand-in `__DESKTOP_INTERNALS__` that
- * records every command in `window.__fakeShell.calls`, answers from `DESKTOP_ANSWERS`, and keeps a keychain of
- * what the page stores across reloads of the tab, as the system keychain does across restarts (readable as
- * `window.__fakeShell.keychain`); `window.__fakeShell.emit(event, payload)` delivers an event. Requests to the
- * built-in address are answered by `testbed`.
+ * records every command in `window.__fakeShell.calls` and answers from `DESKTOP_ANSWERS` and `extra`. Like the real
+ * shell it keeps a keychain of what the page stores across reloads of the tab (readable as
+ * `window.__fakeShell.keychain`), and `__fakeShell.receive(url)` both queues a callback link (drained by
+ * `drain_deep_links`) and announces it; `__fakeShell.online = false` takes the connectivity check offline and
+ * `__fakeShell.emit(event, payload)` delivers any event. Requests to the built-in address are answered by `testbed`.
  */
-export async function desktopShell(page, testbed) {
+export async function desktopShell(page, testbed, extra = {}) {
   await page.addInitScript((answers) => {
     const listeners = new Map();
-    const keychain = JSON.parse(sessionStorage.getItem('__fakeKeychain') ?? '{}');
-    const save = () => sessionStorage.setItem('__fakeKeychain', JSON.stringify(keychain));
+    const load = (key, empty) => JSON.parse(sessionStorage.getItem(key) ?? empty);
+    const keychain = load('__fakeKeychain', '{}');
+    const queue = load('__fakeLinks', '[]');
+    const save = () => {
+      sessionStorage.setItem('__fakeKeychain', JSON.stringify(keychain));
+      sessionStorage.setItem('__fakeLinks', JSON.stringify(queue));
+    };
+    const emit = (event, payload) => {
+      for (const h of [...(listeners.get(event) ?? [])]) h({ event, payload });
+    };
     const shell = {
       calls: [],
       keychain,
-      emit(event, payload) {
-        for (const h of [...(listeners.get(event) ?? [])]) h({ event, payload });
+      online: true,
+      emit,
+      receive(url) {
+        queue.push(url);
+        save();
+        emit('wexly://deep-link', { url });
       },
     };
     const commands = {
@@ -33,7 +46,13 @@ export async function desktopShell(page, testbed) {
         delete keychain[`${service}|${account}`];
         save();
       },
+      drain_deep_links: () => {
+        const links = queue.splice(0);
+        save();
+        return links;
+      },
       open_url_external: () => null,
+      check_connectivity: () => shell.online,
     };
     window.__fakeShell = shell;
     Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
@@ -52,7 +71,7 @@ export async function desktopShell(page, testbed) {
         metadata: { currentWindow: { label: 'main' } },
       }),
     });
-  }, DESKTOP_ANSWERS);
+  }, { ...DESKTOP_ANSWERS, ...extra });
   await page.route(`${BUILT_ORIGIN}/**`, async (route) => {
     const url = route.request().url().replace(BUILT_ORIGIN, testbed);
     const body = route.request().postData();

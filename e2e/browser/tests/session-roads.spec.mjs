@@ -1,9 +1,8 @@
-import { DESKTOP_ANSWERS, expect, seededUsers, signInBrowser, test } from './fixtures.mjs';
+import { callbackLink, desktopShell } from '../lib/desktop-shell.mjs';
+import { expect, seededUsers, signInBrowser, test } from './fixtures.mjs';
 
 // Where a signed-in session goes: an account without access to the application, and a desktop window that is
 // reloaded after signing in through a callback link.
-
-const BUILT_ORIGIN = 'http://127.0.0.1:4290';
 
 test('an account without Wexly access lands on the access-required page, and its request reaches the testbed', async ({ page }) => {
   const emmy = seededUsers().find((u) => u.email === 'emmy@wexly.test');
@@ -16,90 +15,6 @@ test('an account without Wexly access lands on the access-required page, and its
   await expect(page.getByRole('status').filter({ hasText: /\S/ })).toBeVisible();
   await page.screenshot({ path: '../artifacts/browser/access-required-requested.png' });
 });
-
-/**
- * A stand-in shell that keeps its keychain across reloads of the tab and, like the real one, both queues a
- * callback link it receives and announces it to the page; the queue is drained by `drain_deep_links`.
- */
-async function desktopShell(page, testbed, extra = {}) {
-  await page.addInitScript((answers) => {
-    const listeners = new Map();
-    const load = (key, empty) => JSON.parse(sessionStorage.getItem(key) ?? empty);
-    const keychain = load('__fakeKeychain', '{}');
-    const queue = load('__fakeLinks', '[]');
-    const save = () => {
-      sessionStorage.setItem('__fakeKeychain', JSON.stringify(keychain));
-      sessionStorage.setItem('__fakeLinks', JSON.stringify(queue));
-    };
-    const emit = (event, payload) => {
-      for (const h of [...(listeners.get(event) ?? [])]) h({ event, payload });
-    };
-    const shell = {
-      calls: [],
-      online: true,
-      emit,
-      receive(url) {
-        queue.push(url);
-        save();
-        emit('wexly://deep-link', { url });
-      },
-    };
-    const commands = {
-      secure_storage_get: ({ service, account }) => keychain[`${service}|${account}`] ?? null,
-      secure_storage_set: ({ service, account, value }) => {
-        keychain[`${service}|${account}`] = value;
-        save();
-      },
-      secure_storage_remove: ({ service, account }) => {
-        delete keychain[`${service}|${account}`];
-        save();
-      },
-      drain_deep_links: () => {
-        const links = queue.splice(0);
-        save();
-        return links;
-      },
-      open_url_external: () => null,
-      check_connectivity: () => shell.online,
-    };
-    window.__fakeShell = shell;
-    Object.defineProperty(window, '__DESKTOP_INTERNALS__', {
-      value: Object.freeze({
-        invoke: async (cmd, args = {}) => {
-          shell.calls.push({ cmd, args });
-          if (cmd in commands) return commands[cmd](args);
-          if (!(cmd in answers)) throw `Command ${cmd} not found`;
-          return answers[cmd];
-        },
-        listen: async (event, handler) => {
-          if (!listeners.has(event)) listeners.set(event, new Set());
-          listeners.get(event).add(handler);
-          return () => listeners.get(event).delete(handler);
-        },
-        metadata: { currentWindow: { label: 'main' } },
-      }),
-    });
-  }, { ...DESKTOP_ANSWERS, ...extra });
-  // The desktop build calls its built-in service address: this run's testbed answers in its place.
-  await page.route(`${BUILT_ORIGIN}/**`, async (route) => {
-    const url = route.request().url().replace(BUILT_ORIGIN, testbed);
-    const body = route.request().postData();
-    const postData = body?.replaceAll(encodeURIComponent(BUILT_ORIGIN), encodeURIComponent(testbed));
-    await route.fulfill({ response: await route.fetch(postData === undefined ? { url } : { url, postData }) });
-  });
-}
-
-/** The system browser's part: sign in at the authorization address and hand back the app's callback link. */
-async function callbackLink(authorizationUrl, testbed, user) {
-  const form = new URLSearchParams(new URL(authorizationUrl.replace(BUILT_ORIGIN, testbed)).searchParams);
-  form.set('redirect_uri', form.get('redirect_uri').replace(BUILT_ORIGIN, testbed));
-  form.set('email', user.email);
-  form.set('password', user.password);
-  const login = await fetch(`${testbed}/oauth/login`, { method: 'POST', body: form, redirect: 'manual' });
-  const back = new URL(login.headers.get('location'), testbed);
-  const html = await (await fetch(new URL(back.pathname + back.search, testbed))).text();
-  return /name="wexly-callback" content="([^"]+)"/.exec(html)[1].replace(/&amp;/g, '&');
-}
 
 // The local database file fails its quick check: the program does without it and leaves it as it is.
 const DAMAGED_DATABASE = {
