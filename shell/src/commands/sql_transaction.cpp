@@ -19,30 +19,27 @@ public:
     ~StatementCache() {
         for (auto& [_, stmt] : prepared_) sqlite3_finalize(stmt);
     }
-    // The prepared first statement of `sql` (null for a text without one); `single` says whether the
-    // text holds nothing else. Nothing and `error` set when it does not prepare.
-    bool get(std::string_view sql, sqlite3_stmt*& stmt, bool& single, std::string& error) {
-        if (auto it = prepared_.find(sql); it != prepared_.end()) {
-            stmt = it->second;
-            single = true;
-            return true;
-        }
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;  // null for a text without a statement, or of several
+        bool single = true;            // the text holds this one statement and nothing else
+    };
+    // The prepared first statement of `sql`, or SQLite's text when it does not prepare.
+    framework::Expected<Prepared> get(std::string_view sql) {
+        if (auto it = prepared_.find(sql); it != prepared_.end()) return Prepared{it->second, true};
+        Prepared out;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                               &tail) != SQLITE_OK) {
-            error = sqlite3_errmsg(db_);
-            return false;
-        }
-        single = true;
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &out.stmt,
+                               &tail) != SQLITE_OK)
+            return framework::fail(sqlite3_errmsg(db_));
         for (const char* p = tail; p < sql.data() + sql.size(); ++p)
-            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) single = false;
-        if (!single) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-            return true;
+            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p))) out.single = false;
+        if (!out.single) {
+            sqlite3_finalize(out.stmt);
+            out.stmt = nullptr;
+            return out;
         }
-        if (stmt) prepared_.emplace(sql, stmt);
-        return true;
+        if (out.stmt) prepared_.emplace(sql, out.stmt);
+        return out;
     }
 
 private:
@@ -52,11 +49,10 @@ private:
 
 std::optional<std::string> run_statement(sqlite3* db, StatementCache& cache, const SqlStatement& s) {
     const framework::SqlValues& params = s.params;
-    sqlite3_stmt* stmt = nullptr;
-    bool single = true;
-    std::string error;
-    if (!cache.get(s.sql, stmt, single, error)) return error;
-    if (!single) {
+    auto prepared = cache.get(s.sql);
+    if (!prepared) return prepared.error();
+    sqlite3_stmt* stmt = prepared->stmt;
+    if (!prepared->single) {
         // A text of several statements: run them all, the values bound across them in order.
         framework::SqlRunResult ignored;
         return framework::run_sql(db, s.sql, params, ignored, nullptr);
