@@ -87,6 +87,9 @@ function remove(dir) {
 }
 
 const work = mkdtempSync(join(tmpdir(), 'wexly-bench-startup-'));
+// Every run has a new home, but the GL stack's compiled shaders are the machine's, as at a user's second start:
+// without them each run with the DMA-BUF renderer in software GL spends a second or more compiling them again.
+const shaderCache = join(work, 'shader-cache');
 // The small page the other two show: a line of text, then the same two-frame paint mark.
 const page = join(work, 'page.html');
 writeFileSync(
@@ -106,7 +109,7 @@ requestAnimationFrame(() => requestAnimationFrame(() => mark('first-paint')));
 function launch(kind, extraEnv, poll = false) {
   return new Promise((resolve, reject) => {
     const home = mkdtempSync(join(work, 'home-'));
-    const env = { ...process.env, ...extraEnv, HOME: home, WEXLY_NO_TESTBED: '1' };
+    const env = { ...process.env, ...extraEnv, HOME: home, WEXLY_NO_TESTBED: '1', MESA_SHADER_CACHE_DIR: shaderCache };
     for (const [name, value] of Object.entries(extraEnv)) if (value === null) delete env[name];
     for (const d of ['config', 'data', 'cache', 'state']) {
       env[`XDG_${d.toUpperCase()}_HOME`] = join(home, d);
@@ -215,7 +218,7 @@ try {
       console.log(`  screen check (one run each; window's pixels settled on the first screen): ${seen.join('; ')}`);
     }
     console.log(
-      `  front end's first screen before its first paint: ${fmt(ours - figure('ours', 'first-screen'))} (DOM content → painted frame)`,
+      `  front end's first screen before its first paint: ${fmt(ours - figure('ours', 'first-screen'))} (root component rendered → first routed screen painted)`,
     );
     let line = `  ratios: first paint ${toMinimal.toFixed(2)}× the minimal window (goal <= 1.15×: ${met(toMinimal <= 1.15)})`;
     if (results.chromium) {

@@ -103,9 +103,10 @@ void probe_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
 void probe_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
     if (event == WEBKIT_LOAD_FINISHED) report_milestone("load-finished");
 }
-// Posts "first-script" at once, "first-screen" when the page shows something (the front end's root
-// element has content, or, on the blank page, the load is complete), and "first-paint" two animation
-// frames after the first routed screen is in the document (the frame that shows it has been painted).
+// Posts "first-script" at once, "first-screen" when the front end has rendered its root component (its
+// router outlet is in the document; what the entry page itself carries in the root element does not
+// count) or, on the blank page, the load is complete, and "first-paint" two animation frames after the
+// first routed screen is in the document (the frame that shows it has been painted).
 constexpr const char* kProbeScript = R"js((function () {
   const post = (m) => window.webkit.messageHandlers.startup.postMessage(m);
   post('first-script');
@@ -119,7 +120,7 @@ constexpr const char* kProbeScript = R"js((function () {
   };
   const check = () => {
     const root = document.querySelector('app-root');
-    if (!screen && (root ? root.children.length > 0 : document.readyState === 'complete')) {
+    if (!screen && (root ? root.querySelector('router-outlet') !== null : document.readyState === 'complete')) {
       screen = true;
       post('first-screen');
     }
