@@ -106,13 +106,15 @@ test.describe('start page in the entry file', () => {
 
   // The first paint, held still: the app's entry script is kept back until the parsed page has been looked at.
   const FIRST_PAINTS = [
-    { name: 'a deep link in the browser', path: '/docs', desktop: false, landing: false },
-    { name: '"/" in the desktop window', path: '/', desktop: true, landing: false },
-    { name: '"/" in the browser', path: '/', desktop: false, landing: true },
+    { name: 'a deep link in the browser', path: '/docs', shell: null, landing: false },
+    { name: '"/" in the desktop window', path: '/', shell: 'desktop', landing: false },
+    { name: '"/" in the iOS edition', path: '/', shell: 'ios', landing: false },
+    { name: '"/" in the browser', path: '/', shell: null, landing: true },
   ];
   for (const c of FIRST_PAINTS) {
     test(`before the app starts, ${c.name} ${c.landing ? 'shows the landing page' : 'shows the spinner, never the landing page'}`, async ({ page, desktop }) => {
-      if (c.desktop) await desktop(DESKTOP_ANSWERS);
+      if (c.shell === 'desktop') await desktop(DESKTOP_ANSWERS);
+      if (c.shell === 'ios') await page.addInitScript(() => (window.__WEXLY_IOS__ = { isNativePlatform: () => true, Plugins: {} }));
       await page.addInitScript(() => sessionStorage.setItem('sso_probe_done', '1'));
       let release;
       const held = new Promise((r) => (release = r));
