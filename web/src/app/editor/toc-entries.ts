@@ -21,6 +21,11 @@ export function tocEntries(doc: Node | null): TocEntry[] {
   return entries;
 }
 
+/** Whether two entry lists are the same headings at the same places: an edit elsewhere leaves the contents alone. */
+export function sameEntries(a: readonly TocEntry[], b: readonly TocEntry[]): boolean {
+  return a.length === b.length && a.every((e, i) => e.id === b[i].id && e.text === b[i].text && e.level === b[i].level);
+}
+
 /** Document positions of every heading, empty ones too, in document order: the order of their elements on the page. */
 export function headingPositions(doc: Node): number[] {
   const positions: number[] = [];

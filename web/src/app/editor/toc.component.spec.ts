@@ -80,6 +80,19 @@ describe('app-toc', () => {
       ['Detail', false, true],
     ]);
     expect(el.querySelector('.toc-label')?.textContent).toBe('Table of Contents');
+    // An edit that leaves the headings where they are keeps the list; one above them renumbers the same items.
+    const list = fixture.debugElement.children[0].componentInstance.headings();
+    fixture.componentInstance.doc.set(doc(h(1, 'Intro'), h(3, 'Detail')));
+    fixture.detectChanges();
+    vi.advanceTimersByTime(300);
+    expect(fixture.debugElement.children[0].componentInstance.headings()).toBe(list);
+    fixture.componentInstance.doc.set(doc(p('new'), h(1, 'Intro'), h(3, 'Detail')));
+    fixture.detectChanges();
+    vi.advanceTimersByTime(300);
+    fixture.detectChanges();
+    const moved = Array.from(el.querySelectorAll('.toc-item'));
+    expect(moved.length === items.length && moved.every((item, i) => item === items[i])).toBe(true);
+    expect(moved.map((i) => i.querySelector('button')?.getAttribute('data-toc-id'))).toEqual(['heading-5', 'heading-12']);
     fixture.componentInstance.focus.set(true);
     fixture.detectChanges();
     expect(el.querySelector('.toc-float .toc-float-label')?.textContent).toBe('Contents');

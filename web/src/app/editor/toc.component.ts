@@ -13,7 +13,7 @@ import {
 import type { Node } from 'prosemirror-model';
 import type { EditorView } from 'prosemirror-view';
 
-import { activeEntryIndex, activeEntryIndexStacked, headingPositions, type TocEntry, tocEntries } from './toc-entries';
+import { activeEntryIndex, activeEntryIndexStacked, headingPositions, sameEntries, type TocEntry, tocEntries } from './toc-entries';
 
 const DEBOUNCE_MS = 300;
 const POLL_MS = 200;
@@ -31,7 +31,7 @@ const HEADING_OFFSET_PX = 80;
         <nav class="toc-float" aria-label="Contents">
           <div class="toc-float-label">Contents</div>
           <ul class="toc-float-list" #floatList>
-            @for (entry of headings(); track entry.id) {
+            @for (entry of headings(); track $index) {
               <li>
                 <button type="button" class="toc-float-item" [attr.data-toc-id]="entry.id"
                   [class.toc-float-main]="entry.level <= 2" [class.toc-float-sub]="entry.level > 2"
@@ -45,7 +45,7 @@ const HEADING_OFFSET_PX = 80;
         <hr class="toc-separator" />
         <div class="toc-label">Table of Contents</div>
         <ul class="toc-list" #inlineList>
-          @for (entry of headings(); track entry.id) {
+          @for (entry of headings(); track $index) {
             <li class="toc-item" [class.toc-main]="entry.level <= 2" [class.toc-sub]="entry.level > 2"
               [class.toc-active]="entry.id === activeHeadingId()">
               <button type="button" [attr.data-toc-id]="entry.id" (click)="choose(entry)">{{ entry.text }}</button>
@@ -61,7 +61,8 @@ export class TocComponent {
   readonly focusMode = input(false);
   readonly doc = input<Node | null>(null);
 
-  readonly headings = signal<TocEntry[]>([]);
+  // An edit above the headings moves them all; the list items are kept by place and only rewritten where they changed.
+  readonly headings = signal<TocEntry[]>([], { equal: sameEntries });
   readonly activeHeadingId = signal<string | null>(null);
 
   private readonly floatList = viewChild<ElementRef<HTMLElement>>('floatList');
