@@ -816,9 +816,9 @@ export const fr: Dictionary = {
       markAllRead: 'Tout marquer comme lu',
       noNotifications: 'Aucune notification pour l\'instant',
       justNow: 'à l\'instant',
-      minutesAgo: 'min',
-      hoursAgo: 'h',
-      daysAgo: 'j',
+      minutesAgo: ' min',
+      hoursAgo: ' h',
+      daysAgo: ' j',
       close: 'Fermer',
     },
     projectSettings: {
