@@ -109,6 +109,20 @@ class Writer {
   done(): ArrayBuffer {
     return this.bytes.buffer.slice(0, this.at);
   }
+
+  /** Room for `n` more bytes. */
+  reserve(n: number): void {
+    this.room(n);
+  }
+
+  /** The buffer and where the next byte goes, for a writer that writes them itself (then moveTo). */
+  state(): { bytes: Uint8Array; view: DataView; at: number } {
+    return { bytes: this.bytes, view: this.view, at: this.at };
+  }
+
+  moveTo(at: number): void {
+    this.at = at;
+  }
 }
 
 function writeValue(out: Writer, v: unknown): void {
@@ -172,6 +186,54 @@ function writeValues(out: Writer, values: readonly unknown[]): void {
 }
 
 /**
+ * A statement's values as writeValues writes them, the common kinds (short ASCII texts, safe integers, null)
+ * in one loop over plain locals with room made once: a transaction of a pulled page spends its time here.
+ */
+function writeStatementValues(out: Writer, values: readonly unknown[]): void {
+  let need = 4;
+  for (let k = 0; k < values.length; k++) {
+    const v = values[k];
+    need += typeof v === 'string' ? 5 + v.length * 3 : 9;
+  }
+  out.reserve(need);
+  let { bytes, view, at } = out.state();
+  view.setUint32(at, values.length, true);
+  at += 4;
+  for (let k = 0; k < values.length; k++) {
+    const v = values[k];
+    if (typeof v === 'string' && v.length <= 64) {
+      let i = 0;
+      for (; i < v.length; i++) {
+        const c = v.charCodeAt(i);
+        if (c >= 0x80) break;
+        bytes[at + 5 + i] = c;
+      }
+      if (i === v.length) {
+        bytes[at] = TEXT;
+        view.setUint32(at + 1, i, true);
+        at += 5 + i;
+        continue;
+      }
+    } else if (typeof v === 'number' && Number.isSafeInteger(v)) {
+      const hi = Math.floor(v / TWO_32);
+      bytes[at] = INTEGER;
+      view.setUint32(at + 1, v - hi * TWO_32, true);
+      view.setInt32(at + 5, hi, true);
+      at += 9;
+      continue;
+    } else if (v === null) {
+      bytes[at++] = NULL;
+      continue;
+    }
+    // Any other value by the general rules (which make more room where they need it).
+    out.moveTo(at);
+    writeValue(out, v);
+    ({ bytes, view, at } = out.state());
+  }
+  out.moveTo(at);
+}
+
+/**
  * The body of a transaction, or null when a statement is not of the form the binary call carries (a
  * text `sql` and an array or nothing for `params`): the JSON call then answers its own argument error.
  */
@@ -189,7 +251,7 @@ export function encodeTransaction(db: string, statements: readonly WireStatement
   out.u32(statements.length);
   for (const s of statements) {
     out.u32(texts.get(s.sql as string) as number);
-    writeValues(out, Array.isArray(s.params) ? s.params : []);
+    writeStatementValues(out, Array.isArray(s.params) ? s.params : []);
   }
   return out.done();
 }
