@@ -86,7 +86,7 @@ interface Row {
         @if (ui.isMobile()) {
           <header class="flex items-center gap-2 border-b px-3 py-2">
             <button hlmBtn variant="ghost" size="icon" type="button" aria-label="Menu" (click)="showMobileSidebar.set(true)">
-              <ui-icon name="list" />
+              <ui-icon name="sbMenu" [size]="18" />
             </button>
           </header>
         }
