@@ -101,6 +101,11 @@ try {
   for (const where of ['end', 'middle']) {
     console.log(`keystroke p95 ratio at the ${where} ${ratio(p95(ours, where), p95(anchor, where))} (goal <= 1.5), ours ${p95(ours, where).toFixed(1)} ms (goal < 16)`);
   }
+  // The absolute goal only means something where the bare editor itself can keep to a frame on this note.
+  for (const where of ['end', 'middle']) {
+    const bare = p95(anchor, where);
+    if (bare >= 16) console.log(`the bare editor alone takes ${bare.toFixed(1)} ms a keystroke (p95) at the ${where}: over 16 ms on this machine, before any of our work`);
+  }
   for (const where of ['end', 'middle']) {
     const { serialisations, framesWithTwo } = ours.keystrokes[where];
     console.log(`Markdown serialised ${serialisations} times while typing at the ${where}; frames with more than one: ${framesWithTwo}`);
