@@ -116,6 +116,7 @@ describe('local search', () => {
     [{ q: 'garden', folderId: 'f1' }, ['folder']],
     [{ q: 'garden', tag: 'GARDEN' }, ['tags']],
     [{ q: 'garden', offset: 1, limit: 2 }, ['elsewhere', 'tags']],
+    [{ q: 'garden', offset: 1.5, limit: 2.5 }, ['elsewhere', 'tags']],
     [{ q: '   ' }, []],
   ])('filters and pages %j', (request, ids) => {
     expect(searchLocalIndex(index, request).results.map((h) => h.id)).toEqual(ids);

@@ -193,8 +193,9 @@ export function searchLocalIndex(index: LocalSearchIndex, request: SearchRequest
     }
     byScore[SCORES[fields]].push(i);
   }
-  const offset = Math.max(0, request.offset ?? 0);
-  const limit = Math.max(0, request.limit ?? DEFAULT_PAGE_SIZE);
+  // Whole numbers, as a slice of the hits would take them.
+  const offset = Math.max(0, Math.trunc(request.offset ?? 0));
+  const limit = Math.max(0, Math.trunc(request.limit ?? DEFAULT_PAGE_SIZE));
   const results: NoteSearchResult[] = [];
   let total = 0;
   for (let score = TOP_SCORE; score >= 0; score--) {
