@@ -43,7 +43,7 @@ double time_ms(const std::function<void()>& fn) {
 void bind_all(sqlite3_stmt* stmt, const json& params) {
     if (!params.is_array()) return;
     for (std::size_t k = 0; k < params.size(); ++k)
-        if (auto error = framework::bind_sql_value(stmt, static_cast<int>(k + 1), params[k])) fail(*error);
+        if (auto st = framework::bind_sql_value(stmt, static_cast<int>(k + 1), params[k]); !st.ok()) fail(st.error);
 }
 
 // One transaction of statements, each text prepared once.
@@ -95,7 +95,7 @@ std::shared_ptr<framework::SqlPool> open_pool(const fs::path& file, const json& 
     auto conn = (*pool)->acquire();
     if (!conn) fail(conn.error());
     for (const auto& sql : schema)
-        if (auto failure = conn->exec(sql.get_ref<const std::string&>().c_str())) fail(*failure);
+        if (auto st = conn->exec(sql.get_ref<const std::string&>().c_str()); !st.ok()) fail(st.error);
     return *pool;
 }
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
         answer["select"]["command"].push_back(time_ms([&] {
             json rows = json::array();
             framework::SqlRunResult result;
-            if (auto failure = framework::run_sql(conn->handle(), sql, params, result, &rows)) fail(*failure);
+            if (auto st = framework::run_sql(conn->handle(), sql, params, result, &rows); !st.ok()) fail(st.error);
             command_rows = rows.size();
         }));
         auto plain = plain_pool->acquire();

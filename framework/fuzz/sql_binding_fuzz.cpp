@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (sqlite3_prepare_v2(database(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) std::abort();
     for (std::size_t i = 0; i < values.size() && i < 32; ++i) {
         const json& v = values[i];
-        auto error = framework::bind_sql_value(stmt, static_cast<int>(i + 1), v);
-        if (error) {
+        auto st = framework::bind_sql_value(stmt, static_cast<int>(i + 1), v);
+        if (!st.ok()) {
             // Only the table's two refusals can happen for values within range of the statement.
-            if (*error != "SQLite integer parameter exceeds i64" && *error != "invalid SQLite blob parameter")
+            if (st.error != "SQLite integer parameter exceeds i64" && st.error != "invalid SQLite blob parameter")
                 std::abort();
             continue;
         }

@@ -27,9 +27,9 @@ void bind_all(const std::vector<framework::SqlParam>& params) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(database(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) std::abort();
     for (std::size_t i = 0; i < params.size() && i < 32; ++i) {
-        auto error = framework::bind_sql_param(stmt, static_cast<int>(i + 1), params[i]);
+        auto st = framework::bind_sql_param(stmt, static_cast<int>(i + 1), params[i]);
         // Only a JSON value can be refused (as the JSON road refuses it).
-        if (error && params[i].kind != framework::SqlParam::Kind::Json) std::abort();
+        if (!st.ok() && params[i].kind != framework::SqlParam::Kind::Json) std::abort();
     }
     while (sqlite3_step(stmt) == SQLITE_ROW) {
     }

@@ -45,8 +45,8 @@ AppBuilder sql_builder() {
 json one(sqlite3* db, const char* sql) {
     SqlRunResult r;
     json rows = json::array();
-    auto error = run_sql(db, sql, json::array(), r, &rows);
-    if (error) return *error;
+    Status st = run_sql(db, sql, json::array(), r, &rows);
+    if (!st.ok()) return st.error;
     return rows.empty() ? json() : rows[0].begin().value();
 }
 
@@ -72,8 +72,9 @@ TEST(SqliteBuild, IsTheBundled3461WithTheFeaturesTheAppNeeds) {
                       "INSERT INTO f3 VALUES ('alpha beta'), ('gamma');"
                       "CREATE VIRTUAL TABLE f5 USING fts5(body); INSERT INTO f5 VALUES ('alpha');"
                       "CREATE VIRTUAL TABLE box USING rtree(id, x0, x1);",
-                      json::array(), r, nullptr),
-              std::nullopt);
+                      json::array(), r, nullptr)
+                  .error,
+              "");
     EXPECT_EQ(one(db, "SELECT count(*) FROM f3 WHERE f3 MATCH '(alpha OR gamma) NOT beta'"), 1);
     EXPECT_EQ(one(db, "SELECT count(*) FROM f5 WHERE f5 MATCH 'alpha'"), 1);
     EXPECT_TRUE(one(db, "SELECT count(*) FROM dbstat").is_number());
@@ -186,7 +187,7 @@ TEST(SqlPool, HandsEachConnectionToOneCallerAndRollsBackWhatIsLeftOpen) {
         auto third = (*pool)->acquire();
         EXPECT_FALSE(third) << "both connections are lent out";
         EXPECT_EQ(third.error(), "timed out waiting for a database connection");
-        ASSERT_EQ(a->exec("CREATE TABLE t (x); BEGIN; INSERT INTO t VALUES (1)"), std::nullopt);
+        ASSERT_EQ(a->exec("CREATE TABLE t (x); BEGIN; INSERT INTO t VALUES (1)").error, "");
     }
     auto c = (*pool)->acquire();
     ASSERT_TRUE(c);

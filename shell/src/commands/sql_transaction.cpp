@@ -47,10 +47,11 @@ private:
     std::unordered_map<std::string_view, sqlite3_stmt*> prepared_;
 };
 
-std::optional<std::string> run_statement(sqlite3* db, StatementCache& cache, const SqlStatement& s) {
+framework::Status run_statement(sqlite3* db, StatementCache& cache, const SqlStatement& s) {
+    using framework::Status;
     const framework::SqlValues& params = s.params;
     auto prepared = cache.get(s.sql);
-    if (!prepared) return prepared.error();
+    if (!prepared) return Status::failure(prepared.error());
     sqlite3_stmt* stmt = prepared->stmt;
     if (!prepared->single) {
         // A text of several statements: run them all, the values bound across them in order.
@@ -58,21 +59,21 @@ std::optional<std::string> run_statement(sqlite3* db, StatementCache& cache, con
         return framework::run_sql(db, s.sql, params, ignored, nullptr);
     }
     if (!stmt) {
-        if (params.size() != 0) return std::string(sqlite3_errstr(SQLITE_RANGE));
-        return std::nullopt;  // only blanks or a comment
+        if (params.size() != 0) return Status::failure(sqlite3_errstr(SQLITE_RANGE));
+        return Status::success();  // only blanks or a comment
     }
-    std::optional<std::string> failure;
-    for (std::size_t k = 0; k < params.size() && !failure; ++k)
-        failure = params.bind(stmt, static_cast<int>(k + 1), k);
-    if (!failure) {
+    Status outcome;
+    for (std::size_t k = 0; k < params.size() && outcome.ok(); ++k)
+        outcome = params.bind(stmt, static_cast<int>(k + 1), k);
+    if (outcome.ok()) {
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE) failure = sqlite3_errmsg(db);
+        if (rc != SQLITE_DONE) outcome = Status::failure(sqlite3_errmsg(db));
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    return failure;
+    return outcome;
 }
 
 }  // namespace
@@ -110,18 +111,18 @@ framework::Expected<std::vector<SqlStatement>> read_sql_statements(const json& a
 Result run_sql_transaction(framework::SqlPool& pool, const std::vector<SqlStatement>& statements) {
     auto conn = pool.acquire();
     if (!conn) return Result::err(conn.error());
-    if (auto failure = conn->exec("BEGIN")) return Result::err(*failure);
-    std::optional<std::string> failure;
+    if (auto st = conn->exec("BEGIN"); !st.ok()) return Result::err(st.error);
+    framework::Status outcome;
     {
         StatementCache cache(conn->handle());
         for (const auto& s : statements)
-            if ((failure = run_statement(conn->handle(), cache, s))) break;
+            if (!(outcome = run_statement(conn->handle(), cache, s)).ok()) break;
     }
-    if (!failure) failure = conn->exec("COMMIT");
-    if (!failure) return Result::ok();
+    if (outcome.ok()) outcome = conn->exec("COMMIT");
+    if (outcome.ok()) return Result::ok();
     // Nothing of this call may stay; a rollback that fails (SQLite already rolled back) changes nothing.
     (void)conn->exec("ROLLBACK");
-    return Result::err(*failure);
+    return Result::err(outcome.error);
 }
 
 Result execute_sql_transaction(App& app, const json& args) {

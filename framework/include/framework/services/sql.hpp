@@ -22,9 +22,12 @@ struct sqlite3_stmt;
 
 namespace framework {
 
-// Binds one JSON value to parameter `index` (1-based) of `stmt`. Null on success, else the error text:
+// Binds one JSON value to parameter `index` (1-based) of `stmt`, or answers the error text:
 // "SQLite integer parameter exceeds i64", "invalid SQLite blob parameter", or SQLite's own text.
-std::optional<std::string> bind_sql_value(sqlite3_stmt* stmt, int index, const json& value);
+Status bind_sql_value(sqlite3_stmt* stmt, int index, const json& value);
+// The outcome of a bind call that answered `rc`: SQLite's text for the code (binding errors are not
+// recorded as the connection's message) or the connection's message.
+Status sqlite_bind_status(sqlite3_stmt* stmt, int rc);
 
 // The text an object parameter is bound as: compact JSON, keys of every object in ascending byte order.
 std::string sql_object_text(const json& object);
@@ -43,8 +46,8 @@ public:
 
     sqlite3* handle() const { return db_; }
     explicit operator bool() const { return db_ != nullptr; }
-    // Runs statements without parameters (BEGIN, COMMIT …); null on success, else SQLite's text.
-    std::optional<std::string> exec(const char* sql);
+    // Runs statements without parameters (BEGIN, COMMIT …), or answers SQLite's text.
+    Status exec(const char* sql);
 
 private:
     friend class SqlPool;
@@ -94,9 +97,8 @@ struct SqlRunResult {
 };
 // Runs every statement of `query` in order with `values` bound by position across them (each statement
 // takes as many as it has parameters, the last one the rest). Rows of statements that return rows are
-// appended to `rows` (when given) as objects from column name to value. Null on success, else the error.
-std::optional<std::string> run_sql(sqlite3* db, const std::string& query, const json& values, SqlRunResult& result,
-                                   json* rows);
+// appended to `rows` (when given) as objects from column name to value. Answers the first error.
+Status run_sql(sqlite3* db, const std::string& query, const json& values, SqlRunResult& result, json* rows);
 
 class SqlService : public Service {
 public:

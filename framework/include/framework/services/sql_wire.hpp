@@ -37,8 +37,8 @@ struct SqlParam {
     std::string_view bytes;
 };
 
-// Binds one typed value; null on success, else the error text (a JSON value fails as on the JSON road).
-std::optional<std::string> bind_sql_param(sqlite3_stmt* stmt, int index, const SqlParam& value);
+// Binds one typed value, or answers the error text (a JSON value fails as on the JSON road).
+Status bind_sql_param(sqlite3_stmt* stmt, int index, const SqlParam& value);
 
 // The values of one call: the JSON road's array (anything else counts as none), or typed values.
 class SqlValues {
@@ -47,7 +47,7 @@ public:
     SqlValues(std::span<const SqlParam> typed) : typed_(typed) {}
     std::size_t size() const { return json_ ? json_->size() : typed_.size(); }
     // Binds value `k` to parameter `index` of `stmt`.
-    std::optional<std::string> bind(sqlite3_stmt* stmt, int index, std::size_t k) const {
+    Status bind(sqlite3_stmt* stmt, int index, std::size_t k) const {
         return json_ ? bind_sql_value(stmt, index, (*json_)[k]) : bind_sql_param(stmt, index, typed_[k]);
     }
 
@@ -66,8 +66,8 @@ public:
 };
 
 // run_sql with values of either road and rows to any sink (or none).
-std::optional<std::string> run_sql(sqlite3* db, std::string_view query, const SqlValues& values, SqlRunResult& result,
-                                   SqlRowSink* rows);
+Status run_sql(sqlite3* db, std::string_view query, const SqlValues& values, SqlRunResult& result,
+               SqlRowSink* rows);
 
 // The text of a cell as the page gets it: made valid UTF-8 where another program wrote other bytes.
 std::string sql_column_text(sqlite3_stmt* stmt, int column);

@@ -54,13 +54,13 @@ void SqlConnection::release() {
     pool_.reset();
 }
 
-std::optional<std::string> SqlConnection::exec(const char* sql) {
+Status SqlConnection::exec(const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-    if (rc == SQLITE_OK) return std::nullopt;
+    if (rc == SQLITE_OK) return Status::success();
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    return text;
+    return Status::failure(std::move(text));
 }
 
 Expected<std::shared_ptr<SqlPool>> SqlPool::open(const std::filesystem::path& file) { return open(file, Options{}); }

@@ -70,8 +70,7 @@ std::string sql_column_text(sqlite3_stmt* stmt, int column) {
     return out;
 }
 
-std::optional<std::string> run_sql(sqlite3* db, std::string_view query, const SqlValues& vals, SqlRunResult& result,
-                                   SqlRowSink* rows) {
+Status run_sql(sqlite3* db, std::string_view query, const SqlValues& vals, SqlRunResult& result, SqlRowSink* rows) {
     const char* cursor = query.data();
     const char* end = cursor + query.size();
     std::size_t next_value = 0;
@@ -81,7 +80,7 @@ std::optional<std::string> run_sql(sqlite3* db, std::string_view query, const Sq
         Statement s;
         const char* tail = nullptr;
         if (sqlite3_prepare_v2(db, cursor, static_cast<int>(end - cursor), &s.stmt, &tail) != SQLITE_OK)
-            return std::string(sqlite3_errmsg(db));
+            return Status::failure(sqlite3_errmsg(db));
         cursor = tail;
         if (!s.stmt) continue;  // blanks or a comment
         ran = true;
@@ -94,7 +93,7 @@ std::optional<std::string> run_sql(sqlite3* db, std::string_view query, const Sq
         std::size_t left = vals.size() - std::min(next_value, vals.size());
         std::size_t take = last ? left : std::min(count, left);
         for (std::size_t k = 0; k < take; ++k)
-            if (auto error = vals.bind(s.stmt, static_cast<int>(k + 1), next_value + k)) return error;
+            if (Status st = vals.bind(s.stmt, static_cast<int>(k + 1), next_value + k); !st.ok()) return st;
         next_value += take;
 
         if (rows) rows->statement(s.stmt);
@@ -102,17 +101,16 @@ std::optional<std::string> run_sql(sqlite3* db, std::string_view query, const Sq
         int rc;
         while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW)
             if (rows) rows->row(s.stmt);
-        if (rc != SQLITE_DONE) return std::string(sqlite3_errmsg(db));
+        if (rc != SQLITE_DONE) return Status::failure(sqlite3_errmsg(db));
         if (sqlite3_total_changes64(db) != total_before) changes += sqlite3_changes64(db);
     }
-    if (!ran && next_value < vals.size()) return std::string(sqlite3_errstr(SQLITE_RANGE));
+    if (!ran && next_value < vals.size()) return Status::failure(sqlite3_errstr(SQLITE_RANGE));
     result.rows_affected = changes;
     result.last_insert_id = sqlite3_last_insert_rowid(db);
-    return std::nullopt;
+    return Status::success();
 }
 
-std::optional<std::string> run_sql(sqlite3* db, const std::string& query, const json& values, SqlRunResult& result,
-                                   json* rows) {
+Status run_sql(sqlite3* db, const std::string& query, const json& values, SqlRunResult& result, json* rows) {
     if (!rows) return run_sql(db, query, SqlValues(values), result, nullptr);
     JsonRows sink(*rows);
     return run_sql(db, query, SqlValues(values), result, &sink);

@@ -92,8 +92,8 @@ std::map<std::string, ServiceCommand> SqlService::commands() {
             if (!conn) return Result::err(conn.error());
             SqlRunResult run;
             json rows = json::array();
-            if (auto failure = run_sql(conn->handle(), *query, values, run, select ? &rows : nullptr))
-                return Result::err(*failure);
+            if (Status st = run_sql(conn->handle(), *query, values, run, select ? &rows : nullptr); !st.ok())
+                return Result::err(st.error);
             if (select) return Result::ok(std::move(rows));
             return Result::ok(json::array({run.rows_affected, run.last_insert_id}));
         });

@@ -83,13 +83,6 @@ bool read_params(Reader& in, std::vector<SqlParam>& out) {
     return true;
 }
 
-std::optional<std::string> sqlite_text(sqlite3_stmt* stmt, int rc) {
-    if (rc == SQLITE_OK) return std::nullopt;
-    sqlite3* db = sqlite3_db_handle(stmt);
-    if (rc == SQLITE_RANGE || rc == SQLITE_TOOBIG || !db) return std::string(sqlite3_errstr(rc));
-    return std::string(sqlite3_errmsg(db));
-}
-
 void put_u32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
 template <class T> void put_fixed(std::string& out, T v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
 void put_text(std::string& out, std::string_view text) {
@@ -118,29 +111,29 @@ bool utf16_length(std::string_view text, std::uint32_t& units) {
 
 }  // namespace
 
-std::optional<std::string> bind_sql_param(sqlite3_stmt* stmt, int index, const SqlParam& value) {
+Status bind_sql_param(sqlite3_stmt* stmt, int index, const SqlParam& value) {
     switch (value.kind) {
     case SqlParam::Kind::Null:
-        return sqlite_text(stmt, sqlite3_bind_null(stmt, index));
+        return sqlite_bind_status(stmt, sqlite3_bind_null(stmt, index));
     case SqlParam::Kind::Integer:
-        return sqlite_text(stmt, sqlite3_bind_int64(stmt, index, value.integer));
+        return sqlite_bind_status(stmt, sqlite3_bind_int64(stmt, index, value.integer));
     case SqlParam::Kind::Real:
-        return sqlite_text(stmt, sqlite3_bind_double(stmt, index, value.real));
+        return sqlite_bind_status(stmt, sqlite3_bind_double(stmt, index, value.real));
     case SqlParam::Kind::Text:
         // The body outlives the statement's use of it.
-        return sqlite_text(stmt, sqlite3_bind_text64(stmt, index, value.bytes.data(), value.bytes.size(),
+        return sqlite_bind_status(stmt, sqlite3_bind_text64(stmt, index, value.bytes.data(), value.bytes.size(),
                                                      SQLITE_STATIC, SQLITE_UTF8));
     case SqlParam::Kind::Blob:
-        return sqlite_text(stmt, value.bytes.empty() ? sqlite3_bind_zeroblob(stmt, index, 0)
+        return sqlite_bind_status(stmt, value.bytes.empty() ? sqlite3_bind_zeroblob(stmt, index, 0)
                                                      : sqlite3_bind_blob64(stmt, index, value.bytes.data(),
                                                                            value.bytes.size(), SQLITE_STATIC));
     case SqlParam::Kind::Json: {
         auto parsed = parse_page_message(value.bytes);
-        if (!parsed) return parsed.error();
+        if (!parsed) return Status::failure(parsed.error());
         return bind_sql_value(stmt, index, *parsed);
     }
     }
-    return std::string("invalid SQLite parameter");
+    return Status::failure("invalid SQLite parameter");
 }
 
 Expected<SqlWireTransaction> decode_sql_transaction(std::string_view body) {
