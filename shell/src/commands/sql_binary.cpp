@@ -2,9 +2,6 @@
 
 #include "commands/sql_transaction.hpp"
 #include "framework/services/sql_wire.hpp"
-#include <chrono>
-#include <cstdio>
-static double H30C_ms(std::chrono::steady_clock::time_point a){return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now()-a).count();}
 
 namespace shell {
 namespace {
@@ -17,9 +14,7 @@ framework::Expected<std::shared_ptr<framework::SqlPool>> loaded(App& app, std::s
 }
 
 framework::BinaryAnswer transaction(App& app, std::string_view body) {
-    auto t0 = std::chrono::steady_clock::now();
     auto tx = framework::decode_sql_transaction(body);
-    double dec = H30C_ms(t0);
     if (!tx) return framework::fail(tx.error());
     auto pool = loaded(app, tx->db);
     if (!pool) return framework::fail(pool.error());
@@ -27,9 +22,7 @@ framework::BinaryAnswer transaction(App& app, std::string_view body) {
     statements.reserve(tx->statements.size());
     for (const auto& s : tx->statements)
         statements.push_back(SqlStatement{s.sql, framework::SqlValues(std::span<const framework::SqlParam>(s.params))});
-    auto t1 = std::chrono::steady_clock::now();
     Result r = run_sql_transaction(**pool, statements);
-    std::fprintf(stderr, "H30C tx decode %.2f run %.2f\n", dec, H30C_ms(t1));
     if (r.is_err()) return framework::fail(r.error());
     return std::string();
 }
@@ -47,10 +40,7 @@ framework::BinaryAnswer select(App& app, std::string_view body) {
         conn->handle(), call->query, framework::SqlValues(std::span<const framework::SqlParam>(call->params)), run,
         &rows);
     if (!st.ok()) return framework::fail(st.error);
-    auto t2 = std::chrono::steady_clock::now();
-    auto taken = rows.take();
-    std::fprintf(stderr, "H30C sel take %.2f\n", H30C_ms(t2));
-    return taken;
+    return rows.take();
 }
 
 }  // namespace
