@@ -1,6 +1,7 @@
-import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/core';
 import { ShieldExclamationPoint } from 'lucide';
 
+import { I18n } from '../i18n/i18n';
 import { outlineGlyph, provideChildIcons } from '../ui/icons';
 import { UiIcon } from '../ui/icon.component';
 import { PERMISSION_DENIED_TITLE, ToastService, type Toast } from './toast.service';
@@ -46,7 +47,7 @@ const LOOKS = {
           <button
             type="button"
             class="rounded-md p-1 opacity-70 hover:opacity-100"
-            aria-label="Dismiss"
+            [attr.aria-label]="closeLabel()"
             (click)="dismiss(t.id)"
           >
             <ui-icon name="x" />
@@ -58,7 +59,9 @@ const LOOKS = {
 })
 export class ToastHost {
   private readonly service = inject(ToastService);
+  private readonly i18n = inject(I18n);
   protected readonly toasts = this.service.toasts;
+  protected readonly closeLabel = computed(() => this.i18n.t('app.sharing.close'));
 
   protected look(t: Toast): { icon: string; classes: string } {
     if (t.title === PERMISSION_DENIED_TITLE) return { icon: 'shieldWarning', classes: LOOKS.error.classes };
