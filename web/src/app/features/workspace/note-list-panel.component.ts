@@ -246,7 +246,7 @@ interface Row {
         >
           <div
             *cdkVirtualFor="let note of shown(); trackBy: trackNote"
-            class="relative w-full overflow-hidden px-2 py-0.5"
+            class="relative w-full overflow-hidden px-2 py-0.5 [contain:strict]"
             [style.height.px]="rowHeight"
           >
             @let row = rowOf(note);
