@@ -9,7 +9,8 @@
 // The front end must call its own "/api" (build with --define API_RELATIVE="'1'"); WEXLY_WEB_DIST names the build.
 import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -47,6 +48,10 @@ function startTestbed() {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * 0.95))];
 const TRACED_FRAMES = 600;
+const LAUNCH = {
+  executablePath: process.env.WEXLY_CHROMIUM ?? '/usr/bin/chromium',
+  args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+};
 const SCROLL_STEP = 120;
 
 // In the page, from the start of its navigation: when the app's shell (the sidebar) first shows, and when the first
@@ -145,11 +150,14 @@ async function seed(page, count) {
   }, count);
 }
 
-async function measure(browser, size) {
+// A profile on disk, as a user has: a private window keeps the local database in the browser process's memory,
+// where reading the whole file (the quick check at open) is many times slower.
+async function measure(chromium, size) {
   const testbed = await startTestbed();
+  const profile = mkdtempSync(join(tmpdir(), 'wexly-bench-profile-'));
   try {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block' });
-    const page = await context.newPage();
+    const context = await chromium.launchPersistentContext(profile, { ...LAUNCH, viewport: { width: 1280, height: 800 }, serviceWorkers: 'block' });
+    const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(`${testbed.origin}/api/bff/auth/login?returnTo=%2Fdashboard`);
     await page.locator('#email').fill(USER.email);
     await page.locator('#password').fill(USER.password);
@@ -214,6 +222,7 @@ async function measure(browser, size) {
     };
   } finally {
     testbed.stop();
+    rmSync(profile, { recursive: true, force: true });
   }
 }
 
@@ -221,14 +230,11 @@ async function main() {
   if (!existsSync(join(dist, 'index.html'))) throw new Error(`no built front end in ${dist}`);
   const require = createRequire(join(repo, 'e2e/browser/package.json'));
   const { chromium } = require('@playwright/test');
-  const browser = await chromium.launch({
-    executablePath: process.env.WEXLY_CHROMIUM ?? '/usr/bin/chromium',
-    args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
-  });
   const rows = [];
+  for (const size of SIZES) rows.push(await measure(chromium, size));
+  const browser = await chromium.launch(LAUNCH);
   let floor;
   try {
-    for (const size of SIZES) rows.push(await measure(browser, size));
     floor = await scrollFloor(browser);
   } finally {
     await browser.close();
