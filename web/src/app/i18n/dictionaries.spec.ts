@@ -40,7 +40,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.createProject', 'title, projectNameLabel, projectNamePlaceholder, colorLabel, descriptionLabel, descriptionOptional, descriptionPlaceholder, templateLabel, templateEmpty, templateSoftware, templateEngineering, templateBusiness, templatePersonal, templateIot, cancel, create, creating, editTitle, saveChanges, saving, failed'],
   ['app.createProject.colors', 'default, terracotta, ocean, sage, amber, lavender, rose, graphite'],
   ['app.moveDialog', 'title, filterPlaceholder, unfiled, noFolders, noProjectsFound, cancel, move, toastMovedOne, toastMovedMany'],
-  ['app.shareDialog', 'title, searchPlaceholder, noUsersFound, sharedWith, onlyYouHaveAccess, canView, canEdit, removeAccess, done, shareSuccess, shareFailed, inviteExternal, inviteByEmail, emailPlaceholder, sendInvite, sending, pendingInvite, revokeInvite, inviteSent, inviteFailed, inviteAlreadyShared, alreadyInvited, externalInvites'],
+  ['app.shareDialog', 'title, searchPlaceholder, noUsersFound, sharedWith, onlyYouHaveAccess, canView, canEdit, removeAccess, done, shareSuccess, shareFailed, inviteExternal, inviteByEmail, emailPlaceholder, sendInvite, sending, pendingInvite, revokeInvite, inviteSent, inviteFailed, inviteAlreadyShared, alreadyInvited, externalInvites, loadFailed'],
   ['app.preferences', 'title, appearance, theme, light, system, dark, accentColor, editor, fontSize, showLineNumbers, wideTables, typewriterMode, typewriterModeDesc, reading, fontFamily, serif, sansSerif, contentWidth, narrow, medium, wide, done, keyboardShortcuts, language'],
   ['app.longPressPreview', 'open, rename, share, move, delete, lastEdited'],
   ['app.commandPalette', 'searchPlaceholder, noResults, actionBadge, newNote, newProject, toggleDarkMode, importMarkdown, preferences'],
@@ -146,7 +146,7 @@ describe('dictionaries', () => {
 
   it('hold exactly the keys of the catalogue, in its order (anything but a text at a leaf breaks this too)', () => {
     expect(enKeys).toEqual(catalogueKeys);
-    expect(enKeys).toHaveLength(1289);
+    expect(enKeys).toHaveLength(1290);
   });
 
   it('label every note kind and the curation statuses in the order the info panel offers them', () => {

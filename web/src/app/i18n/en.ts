@@ -640,6 +640,7 @@ export const en = {
       inviteAlreadyShared: 'This person already accepted the invitation and has access.',
       alreadyInvited: 'This person has already been invited.',
       externalInvites: 'External invites',
+      loadFailed: 'Could not load who has access. Check your connection and try again.',
     },
     preferences: {
       title: 'Preferences',

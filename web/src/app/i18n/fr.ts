@@ -639,6 +639,7 @@ export const fr: Dictionary = {
       inviteAlreadyShared: 'Cette personne a déjà accepté l\'invitation et a accès à la note.',
       alreadyInvited: 'Cette personne a déjà été invitée.',
       externalInvites: 'Invitations externes',
+      loadFailed: 'Impossible de charger qui a accès. Vérifiez votre connexion et réessayez.',
     },
     preferences: {
       title: 'Préférences',

@@ -151,7 +151,9 @@ export class ProjectSettingsDialogService implements ScreenOpener<ProjectRef> {
                   }
                 </li>
               }
-              @if (!owner() && !shares.projectShares().length && !shares.externalInvites().length) {
+              @if (shares.loadFailed()) {
+                <li class="flex items-center gap-2 py-3 text-sm text-destructive" data-testid="share-load-failed"><ui-icon name="warningCircle" [size]="15" />{{ t('app.shareDialog.loadFailed') }}</li>
+              } @else if (!owner() && !shares.projectShares().length && !shares.externalInvites().length) {
                 <li class="flex items-center gap-2 py-3 text-sm text-muted-foreground"><ui-icon name="lock" [size]="15" />{{ t('app.shareDialog.onlyYouHaveAccess') }}</li>
               }
             </ul>

@@ -126,7 +126,11 @@ export const personName = (first?: string | null, last?: string | null, email?: 
                     </button>
                   </li>
                 } @empty {
-                  <li class="flex items-center gap-2 py-3 text-sm text-muted-foreground"><ui-icon name="lock" [size]="15" />{{ t('app.shareDialog.onlyYouHaveAccess') }}</li>
+                  @if (store.loadFailed()) {
+                    <li class="flex items-center gap-2 py-3 text-sm text-destructive" data-testid="share-load-failed"><ui-icon name="warningCircle" [size]="15" />{{ t('app.shareDialog.loadFailed') }}</li>
+                  } @else {
+                    <li class="flex items-center gap-2 py-3 text-sm text-muted-foreground"><ui-icon name="lock" [size]="15" />{{ t('app.shareDialog.onlyYouHaveAccess') }}</li>
+                  }
                 }
               </ul>
             }

@@ -88,6 +88,7 @@ export class ShareStore {
   private readonly companyUsersState = signal<CompanyUser[]>([]);
   private readonly externalInvitesState = signal<ExternalInvite[]>([]);
   private readonly isLoadingState = signal(false);
+  private readonly loadFailedState = signal(false);
   private readonly isSearchingUsersState = signal(false);
   private readonly isInvitingState = signal(false);
 
@@ -97,6 +98,8 @@ export class ShareStore {
   readonly companyUsers = this.companyUsersState.asReadonly();
   readonly externalInvites = this.externalInvitesState.asReadonly();
   readonly isLoading = this.isLoadingState.asReadonly();
+  /** The last load of a note's or a project's members failed: the empty lists say nothing about who has access. */
+  readonly loadFailed = this.loadFailedState.asReadonly();
   readonly isSearchingUsers = this.isSearchingUsersState.asReadonly();
   readonly isInviting = this.isInvitingState.asReadonly();
 
@@ -105,12 +108,14 @@ export class ShareStore {
 
   async loadSharesForNote(noteId: string): Promise<void> {
     this.isLoadingState.set(true);
+    this.loadFailedState.set(false);
     try {
       this.sharesState.set((await this.api.get<NoteShare[]>(`/shares/note/${seg(noteId)}`)) ?? []);
       await this.loadExternalInvites(noteId);
     } catch (e) {
       this.api.report('Failed to load shares', e);
       this.sharesState.set([]);
+      this.loadFailedState.set(true);
     } finally {
       this.isLoadingState.set(false);
     }
@@ -149,6 +154,7 @@ export class ShareStore {
     const load = ++this.projectLoad;
     const current = () => load === this.projectLoad;
     this.isLoadingState.set(true);
+    this.loadFailedState.set(false);
     try {
       const answer = await this.api.get<{ shares?: ProjectShare[]; owner?: ProjectOwner | null }>(`/projects/${seg(projectId)}/shares`);
       if (!current()) return;
@@ -161,6 +167,7 @@ export class ShareStore {
       if (!current()) return;
       this.projectSharesState.set([]);
       this.projectOwnerState.set(null);
+      this.loadFailedState.set(true);
     } finally {
       if (current()) this.isLoadingState.set(false);
     }
@@ -285,6 +292,7 @@ export class ShareStore {
   clearShares(): void {
     this.projectLoad++;
     this.isLoadingState.set(false);
+    this.loadFailedState.set(false);
     this.sharesState.set([]);
     this.projectSharesState.set([]);
     this.companyUsersState.set([]);

@@ -102,6 +102,21 @@ describe('share dialog', () => {
     fixture.detectChanges();
     expect(el.querySelector<HTMLInputElement>('[data-testid="share-invite-email"]')!.value).toBe('grace@wexly.test');
   });
+
+  it('says the members could not be loaded rather than that only the owner has access', async () => {
+    setup((m, p) => {
+      if (p.startsWith('/shares/note/')) throw new HttpErrorResponse({ status: 500 });
+      return [];
+    });
+    const fixture = TestBed.createComponent(ShareDialog);
+    fixture.componentInstance.open('n1');
+    const el = fixture.nativeElement as HTMLElement;
+    await vi.waitFor(() => {
+      fixture.detectChanges();
+      expect(el.querySelector('[data-testid="share-load-failed"]')?.textContent).toContain('app.shareDialog.loadFailed');
+    });
+    expect(el.textContent).not.toContain('app.shareDialog.onlyYouHaveAccess');
+  });
 });
 
 describe('project settings dialog', () => {

@@ -164,6 +164,27 @@ describe('sharing stores', () => {
     expect(store.projectOwner()?.userName).toBe('Ada');
   });
 
+  it.each([
+    ['a note', (s: ShareStore) => s.loadSharesForNote('n1'), (s: ShareStore) => s.shares()],
+    ['a project', (s: ShareStore) => s.loadProjectShares('p1'), (s: ShareStore) => s.projectShares()],
+  ])("tells a failed load of %s's members from having none, until the next load or clear", async (_what, load, list) => {
+    let fail = true;
+    setup((method, path) => {
+      if (fail) throw refused(500);
+      return path.startsWith('/projects/') && path.endsWith('/shares') ? { shares: [], owner: null } : [];
+    });
+    const store = TestBed.inject(ShareStore);
+    await load(store);
+    expect([list(store), store.loadFailed()]).toEqual([[], true]);
+    fail = false;
+    await load(store);
+    expect([list(store), store.loadFailed()]).toEqual([[], false]);
+    fail = true;
+    await load(store);
+    store.clearShares();
+    expect(store.loadFailed()).toBe(false);
+  });
+
   it('role permissions are always sent with Read notes on, then reloaded', async () => {
     const { calls } = setup((method) => (method === 'GET' ? [] : null));
     const store = TestBed.inject(PermissionStore);
