@@ -9,6 +9,7 @@
 #include "lib/run.hpp"
 #include "menu/menu.hpp"
 
+#include <httplib.h>  // before the X headers, whose macros it would trip on
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -425,6 +426,88 @@ TEST_F(RealWindow, BinaryCallsThroughTheExtensionNeedThePageKey) {
     page_eval("window.removeEventListener('desktop-bridge:request', window.__hold, true); true", relay);
     request();
     EXPECT_EQ(answer(), "\"invalid message: malformed select\"");
+}
+
+// Asks for `constraints` and answers what the page got: "stream:<track kinds>" or the error's name.
+constexpr const char* kAskMedia = R"(window.__ask = (constraints) => navigator.mediaDevices.getUserMedia(constraints).then(
+  (stream) => {
+    const kinds = stream.getTracks().map((t) => t.kind).sort().join(',');
+    stream.getTracks().forEach((t) => t.stop());
+    return 'stream:' + kinds;
+  },
+  (e) => e.name);)";
+
+// A page of another origin, served while the test runs.
+struct ForeignPage {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    explicit ForeignPage(std::string html) {
+        server.Get("/", [html](const httplib::Request&, httplib::Response& res) { res.set_content(html, "text/html"); });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~ForeignPage() {
+        server.stop();
+        thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+};
+
+template <class F> auto with_view(F fn) {
+    return on_main([fn] { return fn(reinterpret_cast<WebKitWebView*>(find_child<WebViewType>(GTK_WIDGET(main_gtk_window())))); });
+}
+
+void use_mock_capture_devices(bool on) {
+    with_view([on](WebKitWebView* view) {
+        return webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), on), 0;
+    });
+}
+
+// Starts `call` (a promise) in the page and answers what it settles to.
+std::string settled(const std::string& call) {
+    page_eval(std::string(kAskMedia) + "window.__media = null; (" + call + ").then((r) => { window.__media = r; }); true");
+    std::string answer;
+    eventually([&] { return (answer = page_eval("window.__media")) != "null"; }, 15s);
+    return answer;
+}
+
+// The microphone goes to the app's own page and to nothing else: not the camera, not a page of another
+// origin framed in the app's page (even one the frame lets use the microphone), not such a page loaded in
+// the window itself. WebKit's mock devices stand in for a microphone and a camera.
+TEST_F(RealWindow, OnlyTheAppPageGetsTheMicrophoneAndOnlyTheMicrophone) {
+    ForeignPage foreign(std::string("<!doctype html><script>") + kAskMedia +
+                        "if (parent !== window) window.__ask({ audio: true }).then((r) => parent.postMessage(r, '*'));"
+                        "</script>");
+    ASSERT_GT(foreign.port, 0);
+    use_mock_capture_devices(true);
+    const std::string app_url = with_view([](WebKitWebView* view) { return std::string(webkit_web_view_get_uri(view)); });
+
+    struct Case { const char* constraints; const char* answer; };
+    const Case cases[] = {
+        {"{ audio: true }", "\"stream:audio\""},
+        {"{ video: true }", "\"NotAllowedError\""},
+        {"{ audio: true, video: true }", "\"NotAllowedError\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(settled(std::string("window.__ask(") + c.constraints + ")"), c.answer) << c.constraints;
+
+    EXPECT_EQ(settled("new Promise((resolve) => { addEventListener('message', (e) => resolve(e.data), { once: true });"
+                      "const f = document.createElement('iframe'); f.allow = 'microphone'; f.src = '" + foreign.url() +
+                      "'; document.body.append(f); })"),
+              "\"NotAllowedError\"");
+
+    with_view([&](WebKitWebView* view) { return webkit_web_view_load_uri(view, foreign.url().c_str()), 0; });
+    ASSERT_TRUE(eventually([&] {
+        return page_eval("location.href + ' ' + document.readyState") == "\"" + foreign.url() + " complete\"";
+    }));
+    EXPECT_EQ(settled("window.__ask({ audio: true })"), "\"NotAllowedError\"");
+
+    // Back on the app's page, freshly loaded, the microphone is its own again.
+    with_view([&](WebKitWebView* view) { return webkit_web_view_load_uri(view, app_url.c_str()), 0; });
+    ASSERT_TRUE(eventually([] { return page_eval("window.__ready === true") == "true"; }, 20s));
+    EXPECT_EQ(settled("window.__ask({ audio: true })"), "\"stream:audio\"");
+    use_mock_capture_devices(false);
 }
 
 }  // namespace
