@@ -871,6 +871,7 @@ export const en = {
       copyToken: 'Copy token',
       done: 'Done',
       noTokens: 'No tokens yet.',
+      loadFailed: 'Could not load your tokens. Check your connection and try again.',
       revoke: 'Revoke',
       revokeConfirm: 'Revoke this token? Any integrations using it will stop working.',
       lastUsed: 'Last used',

@@ -870,6 +870,7 @@ export const fr: Dictionary = {
       copyToken: 'Copier le jeton',
       done: 'Terminé',
       noTokens: 'Aucun jeton pour l\'instant.',
+      loadFailed: 'Impossible de charger vos jetons. Vérifiez votre connexion et réessayez.',
       revoke: 'Révoquer',
       revokeConfirm: 'Révoquer ce jeton ? Les intégrations qui l\'utilisent cesseront de fonctionner.',
       lastUsed: 'Dernière utilisation',

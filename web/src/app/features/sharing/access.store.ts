@@ -82,21 +82,26 @@ export class TokenStore {
   private readonly api = inject(ServiceApi);
   private readonly tokensState = signal<ApiToken[]>([]);
   private readonly isLoadingState = signal(false);
+  private readonly loadFailedState = signal(false);
   private readonly isCreatingState = signal(false);
   private readonly newTokenState = signal<string | null>(null);
   readonly tokens = this.tokensState.asReadonly();
   readonly isLoading = this.isLoadingState.asReadonly();
+  /** The last load failed: an empty list then says nothing about the tokens the account has. */
+  readonly loadFailed = this.loadFailedState.asReadonly();
   readonly isCreating = this.isCreatingState.asReadonly();
   readonly newlyCreatedToken = this.newTokenState.asReadonly();
 
   async loadTokens(projectId?: string): Promise<void> {
     this.isLoadingState.set(true);
+    this.loadFailedState.set(false);
     try {
       const q = projectId ? `?projectId=${encodeURIComponent(projectId)}` : '';
       this.tokensState.set((await this.api.get<ApiToken[]>(`/tokens${q}`)) ?? []);
     } catch (e) {
       console.error('Failed to load tokens', e);
       this.tokensState.set([]);
+      this.loadFailedState.set(true);
     } finally {
       this.isLoadingState.set(false);
     }
@@ -135,6 +140,7 @@ export class TokenStore {
 
   clearTokens(): void {
     this.tokensState.set([]);
+    this.loadFailedState.set(false);
     this.newTokenState.set(null);
   }
 }

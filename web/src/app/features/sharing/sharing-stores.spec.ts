@@ -185,6 +185,23 @@ describe('sharing stores', () => {
     expect(store.loadFailed()).toBe(false);
   });
 
+  it('tells a failed load of the tokens from having none, until the next load or clear', async () => {
+    let fail = true;
+    setup(() => {
+      if (fail) throw refused(503);
+      return [];
+    });
+    const store = TestBed.inject(TokenStore);
+    await store.loadTokens();
+    expect([store.tokens(), store.loadFailed()]).toEqual([[], true]);
+    store.clearTokens();
+    expect(store.loadFailed()).toBe(false);
+    await store.loadTokens('p1');
+    fail = false;
+    await store.loadTokens('p1');
+    expect([store.tokens(), store.loadFailed()]).toEqual([[], false]);
+  });
+
   it('role permissions are always sent with Read notes on, then reloaded', async () => {
     const { calls } = setup((method) => (method === 'GET' ? [] : null));
     const store = TestBed.inject(PermissionStore);

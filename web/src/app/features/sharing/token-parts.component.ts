@@ -120,7 +120,11 @@ export class TokenCreatedPanel {
             </button>
           </li>
         } @empty {
-          <li class="py-3 text-center text-sm text-muted-foreground">{{ t('app.apiTokens.noTokens') }}</li>
+          @if (store.loadFailed()) {
+            <li class="py-3 text-center text-sm text-destructive" data-testid="token-load-failed">{{ t('app.apiTokens.loadFailed') }}</li>
+          } @else {
+            <li class="py-3 text-center text-sm text-muted-foreground">{{ t('app.apiTokens.noTokens') }}</li>
+          }
         }
       </ul>
     }
