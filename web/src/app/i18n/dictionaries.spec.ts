@@ -63,7 +63,7 @@ const CATALOGUE: [group: string, leaves: string][] = [
   ['app.apiTokens', 'title, subtitle, projectSubtitle, createToken, tokenName, tokenNamePlaceholder, scopes, expiry, noExpiry, days30, days90, year1, creating, tokenCreated, copyWarning, copied, copyToken, done, noTokens, loadFailed, revoke, revokeConfirm, lastUsed, never, created, scopeNotesRead, scopeNotesWrite, scopeProjectsRead, scopeProjectsWrite, scopeSharingManage, documentation, changelog, projectAccess, allProjects, specificProjects, selectProjects, projectsSelected'],
   ['app.oauthConsent', 'projectAccess, allProjects, specificProjects, allHint, specificHint, noProjects, projectsSelected, selectAtLeastOne, tooManyProjects, loadingProjects'],
   ['app.sharing', 'close, permission, role, invite, claimedOne, claimedMany, today, yesterday, daysAgo, revokeTokenTitle, tokenPickProject, createTokenFailed, shareProjectTitle, manageAccess, advanced, rolesHint, rolesLoadFailed, alwaysOn, permissionsSaved, permissionsSaveFailed, authorizeTitle, wantsAccess, permissionsRequested, scopeNotesRead, scopeNotesWrite, scopeProjectsRead, scopeProjectsWrite, scopeOffline, deny, approve, authorizing, revokeAnyTime, authorizationFailed, networkError, redirectRefused, invalidLink, readNotFound, readExpired, readFailed, readUnreachable, sharedVia, somethingWrong, somethingWrongRetry'],
-  ['app.versionHistory', 'title, noRevisions, noRevisionsSubtext, today, yesterday, justNow, minutesAgo, hoursAgo, words, versionOne, versionMany'],
+  ['app.versionHistory', 'title, noRevisions, noRevisionsSubtext, loadFailed, today, yesterday, justNow, minutesAgo, hoursAgo, words, versionOne, versionMany'],
   ['app.revisionCompare', 'title, syncScroll, restoreThisVersion, before, after, beforeLabel, afterLabel'],
   ['app.revisionBanner', 'viewing, by, restoreConfirmText, confirm, cancel, restore, compare, back'],
   ['app.keyboardShortcuts', 'title, openHint, sectionGeneral, sectionEditor, sectionMultiSelect, newNote, commandPalette, preferences, toggleSidebar, focusMode, slashCommands, bold, italic, strikethrough, highlight, codeInline, bulletList, orderedList, taskList, codeBlock, toggleSelectNote, rangeSelect, selectAllNotes, clearSelection, deleteSelected'],
@@ -146,7 +146,7 @@ describe('dictionaries', () => {
 
   it('hold exactly the keys of the catalogue, in its order (anything but a text at a leaf breaks this too)', () => {
     expect(enKeys).toEqual(catalogueKeys);
-    expect(enKeys).toHaveLength(1291);
+    expect(enKeys).toHaveLength(1292);
   });
 
   it('label every note kind and the curation statuses in the order the info panel offers them', () => {

@@ -951,6 +951,7 @@ export const en = {
       title: 'Version history',
       noRevisions: 'No revisions yet',
       noRevisionsSubtext: 'Revisions are saved automatically as you edit',
+      loadFailed: 'Could not load the versions. Check your connection and try again.',
       today: 'Today',
       yesterday: 'Yesterday',
       justNow: 'Just now',

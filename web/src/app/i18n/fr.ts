@@ -950,6 +950,7 @@ export const fr: Dictionary = {
       title: 'Historique des versions',
       noRevisions: 'Aucune révision pour l\'instant',
       noRevisionsSubtext: 'Les révisions sont enregistrées automatiquement pendant que vous écrivez',
+      loadFailed: 'Impossible de charger les versions. Vérifiez votre connexion et réessayez.',
       today: 'Aujourd\'hui',
       yesterday: 'Hier',
       justNow: 'À l\'instant',

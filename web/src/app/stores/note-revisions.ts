@@ -20,6 +20,7 @@ export class NoteRevisions {
   private readonly list = signal<Revision[]>([]);
   private readonly selectedId = signal<string | null>(null);
   private readonly loading = signal(false);
+  private readonly failed = signal(false);
   private readonly previewing = signal<Revision | null>(null);
   private readonly noteId = signal<string | null>(null);
   /** Revision contents fetched before, by revision id. */
@@ -28,6 +29,8 @@ export class NoteRevisions {
   readonly revisions = this.list.asReadonly();
   readonly selectedRevisionId = this.selectedId.asReadonly();
   readonly isLoadingRevisions = this.loading.asReadonly();
+  /** The last list load failed: an empty list then says nothing about the note's history. */
+  readonly revisionsLoadFailed = this.failed.asReadonly();
   readonly previewingRevision = this.previewing.asReadonly();
   readonly revisionsNoteId = this.noteId.asReadonly();
 
@@ -35,11 +38,13 @@ export class NoteRevisions {
     if (this.noteId() === noteId && this.list().length) return;
     this.noteId.set(noteId);
     this.loading.set(true);
+    this.failed.set(false);
     try {
       const list = await firstValueFrom(this.http.get<Revision[]>(`${this.api}/notes/${encodeURIComponent(noteId)}/revisions`));
       if (this.noteId() === noteId) this.list.set(list ?? []);
     } catch (e) {
       this.state.fail('Failed to load revisions', e);
+      if (this.noteId() === noteId) this.failed.set(true);
     } finally {
       this.loading.set(false);
     }
@@ -72,6 +77,7 @@ export class NoteRevisions {
     this.list.set([]);
     this.selectedId.set(null);
     this.loading.set(false);
+    this.failed.set(false);
     this.previewing.set(null);
     this.noteId.set(null);
   }

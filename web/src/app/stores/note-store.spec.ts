@@ -352,6 +352,18 @@ describe('direct writes', () => {
     expect(ops.map((r) => JSON.parse(r.payload).isTrashed)).toEqual([true, false]);
   });
 
+  it('a revision list that fails to load is told apart from an empty one, and the next opening asks again', async () => {
+    const { store, http } = await rig();
+    let p = store.loadRevisions('n');
+    await answer(http, 'GET', '/notes/n/revisions', { message: 'no' }, 500);
+    await p;
+    expect([store.revisions(), store.revisionsLoadFailed()]).toEqual([[], true]);
+    p = store.loadRevisions('n');
+    await answer(http, 'GET', '/notes/n/revisions', []);
+    await p;
+    expect([store.revisions(), store.revisionsLoadFailed()]).toEqual([[], false]);
+  });
+
   it('curation rolls back on failure', async () => {
     const r = await rig();
     const { store, http } = r;

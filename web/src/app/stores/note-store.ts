@@ -64,6 +64,7 @@ export class NoteStore {
   readonly revisions = this.history.revisions;
   readonly selectedRevisionId = this.history.selectedRevisionId;
   readonly isLoadingRevisions = this.history.isLoadingRevisions;
+  readonly revisionsLoadFailed = this.history.revisionsLoadFailed;
   readonly previewingRevision = this.history.previewingRevision;
   readonly revisionsNoteId = this.history.revisionsNoteId;
   readonly pendingFocusNoteId = this.state.pendingFocusNoteId.asReadonly();

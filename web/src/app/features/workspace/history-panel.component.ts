@@ -34,6 +34,7 @@ import { provideWorkspaceIcons } from './workspace-icons';
         [revisions]="notes.revisions()"
         [selectedId]="notes.selectedRevisionId()"
         [isLoading]="notes.isLoadingRevisions()"
+        [failedText]="notes.revisionsLoadFailed() ? t('app.versionHistory.loadFailed') : null"
         (revisionSelected)="choose($event)"
       />
     </div>

@@ -18,6 +18,8 @@ import { groupInOrder, historyGroup, historyTime } from './panel-rules';
           </div>
         }
       </div>
+    } @else if (failedText() && !revisions().length) {
+      <p class="px-6 py-16 text-center text-sm text-destructive" data-testid="history-load-failed">{{ failedText() }}</p>
     } @else if (!revisions().length) {
       <div class="flex flex-col items-center gap-1 px-6 py-16 text-center" data-testid="history-empty">
         <p class="text-sm font-medium">No revisions yet</p>
@@ -66,6 +68,8 @@ export class HistoryTimeline {
   readonly revisions = input<readonly Revision[]>([]);
   readonly selectedId = input<string | null>(null);
   readonly isLoading = input(false);
+  /** Shown in place of the empty state when the list could not be loaded. */
+  readonly failedText = input<string | null>(null);
   readonly revisionSelected = output<string>();
 
   protected readonly groups = computed(() => {
