@@ -1,5 +1,5 @@
 import { DOCUMENT } from '@angular/common';
-import { ChangeDetectionStrategy, Component, DestroyRef, inject, signal } from '@angular/core';
+import { afterNextRender, ChangeDetectionStrategy, Component, DestroyRef, inject, signal } from '@angular/core';
 import { RouterLink } from '@angular/router';
 
 import { SERVICE_CONFIG } from '../../../config/service-config';
@@ -34,9 +34,9 @@ export class BrainPage {
   protected readonly remoteConfig = remoteConfigSample(this.endpoint);
 
   constructor() {
-    const frame = this.isAdmin ? requestAnimationFrame(() => this.position.watch(this.document)) : 0;
+    // The sections must be in the page before they can be watched.
+    if (this.isAdmin) afterNextRender(() => this.position.watch(this.document));
     inject(DestroyRef).onDestroy(() => {
-      cancelAnimationFrame(frame);
       this.position.stop();
     });
   }

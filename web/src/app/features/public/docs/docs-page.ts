@@ -1,5 +1,5 @@
 import { DOCUMENT } from '@angular/common';
-import { ChangeDetectionStrategy, Component, computed, DestroyRef, inject, signal } from '@angular/core';
+import { afterNextRender, ChangeDetectionStrategy, Component, computed, DestroyRef, inject, signal } from '@angular/core';
 import { RouterLink } from '@angular/router';
 
 import { SERVICE_CONFIG } from '../../../config/service-config';
@@ -66,9 +66,9 @@ export class DocsPage {
       this.themeWatcher = new MutationObserver(() => this.dark.set(root.classList.contains('dark')));
       this.themeWatcher.observe(root, { attributes: true, attributeFilter: ['class'] });
     }
-    const frame = requestAnimationFrame(() => this.position.watch(this.document));
+    // The sections must be in the page before they can be watched.
+    afterNextRender(() => this.position.watch(this.document));
     inject(DestroyRef).onDestroy(() => {
-      cancelAnimationFrame(frame);
       this.themeWatcher?.disconnect();
       this.position.stop();
     });
