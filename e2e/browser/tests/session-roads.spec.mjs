@@ -76,7 +76,17 @@ test('desktop: a session that slept past its token life opens guarded pages with
     if (r.url().endsWith('/oauth/token') && /grant_type=refresh_token/.test(r.postData() ?? '')) refreshes.push(r.url());
   });
 
-  // Two hours of sleep: no timer ran, the access token ran out.
+  // Two hours of sleep: no timer ran, the access token ran out. Only the page's clock can jump, so the page comes
+  // back to the service's time when the identity platform answers; otherwise every token the service issues
+  // would look expired to the page.
+  let awake = false;
+  await page.route('**/oauth/token', async (route) => {
+    if (!awake && /grant_type=refresh_token/.test(route.request().postData() ?? '')) {
+      awake = true;
+      await page.clock.setSystemTime(Date.now());
+    }
+    await route.fallback();
+  });
   await page.clock.setSystemTime(Date.now() + 2 * 3_600_000);
   await goInApp(page, '/sync');
   await expect(page.getByTestId('sync-banner')).toBeVisible();
