@@ -32,11 +32,14 @@ struct LocalDb {
         t.reset();
         fs::remove_all(home);
     }
-    // Calls go as JSON messages, or as the page's binary calls when `binary` is set.
+    // Calls go as JSON messages, or as the page's binary calls when `binary` is set (a transaction's
+    // texts beside its body when `call_text` is set too).
     bool binary = false;
+    bool call_text = false;
     Result tx(const json& statements, const std::string& db = kDb) {
         if (binary) {
-            auto answer = testing::binary_call(*t, "execute_sql_transaction", testing::wire_transaction(db, statements));
+            auto answer = testing::binary_call(*t, "execute_sql_transaction",
+                                               testing::wire_transaction(db, statements, call_text));
             if (!answer) return Result::err(answer.error());
             EXPECT_EQ(*answer, "");
             return Result::ok();
@@ -63,10 +66,11 @@ json insert_one(const json& params) { return json::array({{{"sql", "INSERT INTO 
 
 // Both roads: the JSON call, and the binary call with each value sent as the page sends it.
 TEST(SqlTransaction, BindsEachJsonValueByTheTable) {
-    for (bool binary : {false, true}) {
-        SCOPED_TRACE(binary ? "binary" : "json");
+    for (int road : {0, 1, 2}) {
+        SCOPED_TRACE(road == 0 ? "json" : road == 1 ? "binary" : "binary, texts beside the body");
         LocalDb l;
-        l.binary = binary;
+        l.binary = road > 0;
+        l.call_text = road == 2;
         l.exec("CREATE TABLE v (x)");
         struct Case { const char* param; const char* stored; const char* error; };
         const Case cases[] = {
@@ -87,6 +91,7 @@ TEST(SqlTransaction, BindsEachJsonValueByTheTable) {
             {R"("text")", "text|'text'", nullptr},
             {R"("")", "text|''", nullptr},
             {R"("NaN")", "text|'NaN'", nullptr},
+            {R"("é ✓ 𝄞 and a text longer than a few words")", "text|'é ✓ 𝄞 and a text longer than a few words'", nullptr},
             {"[0, 255]", "blob|X'00FF'", nullptr},
             {"[]", "blob|X''", nullptr},
             {"[256]", nullptr, "invalid SQLite blob parameter"},
@@ -260,18 +265,44 @@ TEST(SqlBinaryCalls, RefuseMalformedBodiesWithoutRunningAnything) {
     bad_index.u32(1);
     bad_index.u32(0);
     bad_index.u32(0);
+    // One text value of `units` UTF-16 units, taken from the texts beside the body.
+    auto from_call_text = [](std::uint32_t units, std::string_view text) {
+        testing::WireWriter w;
+        w.text(kDb);
+        w.u32(1);
+        w.text("INSERT INTO t VALUES (?)");
+        w.u32(1);
+        w.u32(0);
+        w.u32(1);
+        w.u8(6);
+        w.u32(units);
+        w.text(text);
+        return w.out;
+    };
+    testing::WireWriter select_with_call_text;  // only a transaction has texts beside its body
+    select_with_call_text.text(kDb);
+    select_with_call_text.text("SELECT ?");
+    select_with_call_text.u32(1);
+    select_with_call_text.u8(6);
+    select_with_call_text.u32(0);
     const std::string bodies[] = {
         "",
         good.substr(0, good.size() - 1),
         good + "x",
         bad_index.out,
         std::string("\xff\xff\xff\xff", 4) + good,  // a length beyond the body
+        from_call_text(2, "a"),                       // more than the texts hold
+        from_call_text(1, "ab"),                      // texts left over
+        from_call_text(1, "\xf0\x9d\x84\x9e"),          // a text ending inside a character (two units)
+        from_call_text(1, "\xff"),                     // not UTF-8
+        from_call_text(1, "a").substr(0, from_call_text(1, "a").size() - 1),
     };
     for (const auto& body : bodies) {
         auto answer = testing::binary_call(*l.t, "execute_sql_transaction", body);
         ASSERT_FALSE(answer.ok());
         EXPECT_EQ(answer.error().rfind("invalid message: ", 0), 0u) << answer.error();
     }
+    EXPECT_EQ(testing::binary_call(*l.t, "sql|select", select_with_call_text.out).error().rfind("invalid message: ", 0), 0u);
     // Text values and statement texts must be UTF-8, as the JSON road's parser requires.
     std::string invalid = good;
     invalid[invalid.size() - 1] = '\xff';

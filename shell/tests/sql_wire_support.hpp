@@ -15,8 +15,17 @@ namespace shell::testing {
 
 using framework::json;
 
+// The length of UTF-8 `s` in UTF-16 units.
+inline std::uint32_t utf16_units(std::string_view s) {
+    std::uint32_t units = 0;
+    for (unsigned char c : s) units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    return units;
+}
+
 class WireWriter {
 public:
+    // Where texts go when the page hands them over beside the body (values of kind 6), or null.
+    std::string* call_text = nullptr;
     void u8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
     template <class T> void fixed(T v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
     void u32(std::uint32_t v) { fixed(v); }
@@ -40,6 +49,12 @@ public:
             u8(2);
             return fixed(v.get<double>());
         }
+        if (v.is_string() && call_text) {
+            u8(6);
+            u32(utf16_units(v.get_ref<const std::string&>()));
+            call_text->append(v.get_ref<const std::string&>());
+            return;
+        }
         if (v.is_string()) {
             u8(3);
             return text(v.get_ref<const std::string&>());
@@ -55,8 +70,9 @@ public:
     std::string out;
 };
 
-// {sql, params} statements as one transaction body, each text once.
-inline std::string wire_transaction(const std::string& db, const json& statements) {
+// {sql, params} statements as one transaction body, each text once; with `call_text`, the text values
+// as the page hands them over (beside the body, which then ends with them).
+inline std::string wire_transaction(const std::string& db, const json& statements, bool call_text = false) {
     std::map<std::string, std::uint32_t> index;
     std::vector<std::string> texts;
     for (const auto& s : statements) {
@@ -64,6 +80,8 @@ inline std::string wire_transaction(const std::string& db, const json& statement
         if (index.emplace(sql, static_cast<std::uint32_t>(texts.size())).second) texts.push_back(sql);
     }
     WireWriter w;
+    std::string values_text;
+    if (call_text) w.call_text = &values_text;
     w.text(db);
     w.u32(static_cast<std::uint32_t>(texts.size()));
     for (const auto& t : texts) w.text(t);
@@ -72,6 +90,7 @@ inline std::string wire_transaction(const std::string& db, const json& statement
         w.u32(index.at(s.at("sql").get<std::string>()));
         w.values(s.value("params", json::array()));
     }
+    if (call_text) w.text(values_text);
     return w.out;
 }
 

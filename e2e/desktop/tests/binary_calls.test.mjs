@@ -110,5 +110,34 @@ for (const road of roads) {
         ...[1, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0],
       ]);
     });
+
+    it("takes a transaction's texts beside its body, as UTF-8 of the page's strings", async () => {
+      const answer = await s.runAsync(async () => {
+        const b = window.__DESKTOP_INTERNALS__;
+        const db = 'sqlite:binary-texts.db';
+        await b.invoke('sql|load', { db });
+        await b.invoke('sql|execute', { db, query: 'CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, v TEXT)', values: [] });
+        const values = ['plain', '', 'é ✓ 𝄞', 'x'.repeat(300) + 'é'];
+        const enc = new TextEncoder();
+        const parts = [];
+        const u32 = (v) => parts.push(new Uint8Array(new Uint32Array([v]).buffer));
+        const text = (t) => (u32(enc.encode(t).length), parts.push(enc.encode(t)));
+        // Each value of kind 6 is as many UTF-16 units of the call's text.
+        text(db), u32(1), text('INSERT INTO t (id, v) VALUES (?, ?)'), u32(values.length);
+        values.forEach((v, i) => {
+          u32(0), u32(2);
+          parts.push(new Uint8Array([1]), new Uint8Array(new BigInt64Array([BigInt(i)]).buffer));
+          parts.push(new Uint8Array([6])), u32(v.length);
+        });
+        const body = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+        let at = 0;
+        for (const p of parts) (body.set(p, at), (at += p.length));
+        const committed = await b.request('execute_sql_transaction', body.buffer, values.join('')).then(() => 'committed', (e) => e.message);
+        const rows = await b.invoke('sql|select', { db, query: 'SELECT v FROM t ORDER BY id', values: [] });
+        return { committed, stored: rows.map((r) => r.v), values };
+      });
+      assert.equal(answer.value.committed, 'committed');
+      assert.deepEqual(answer.value.stored, answer.value.values);
+    });
   });
 }

@@ -99,8 +99,21 @@ void answered(GObject* source, GAsyncResult* result, gpointer data) {
     g_object_unref(reply);
 }
 
-// call(key, command, body, id): true once the call is on its way; its answer goes to the bridge's
-// __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error).
+// Appends the text after the body: a u32 length and its UTF-8 bytes (made here, in native code, as
+// the page's script makes them slowly).
+bool append_text(int fd, JSCValue* text) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(text);
+    gsize size = 0;
+    const char* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    auto length = static_cast<std::uint32_t>(size);
+    bool ok = bytes && size <= UINT32_MAX && append_to_file(fd, reinterpret_cast<const char*>(&length), sizeof length) &&
+              append_to_file(fd, data ? data : "", size);
+    if (bytes) g_bytes_unref(bytes);
+    return ok;
+}
+
+// call(key, command, body, id[, text]): true once the call is on its way; its answer goes to the
+// bridge's __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error).
 gboolean call(GPtrArray* args, gpointer where) {
     auto* place = static_cast<Place*>(where);
     auto arg = [args](guint i) { return i < args->len ? static_cast<JSCValue*>(g_ptr_array_index(args, i)) : nullptr; };
@@ -108,8 +121,10 @@ gboolean call(GPtrArray* args, gpointer where) {
     JSCValue* command = arg(1);
     JSCValue* body = arg(2);
     JSCValue* id = arg(3);
+    JSCValue* text = arg(4);
+    if (text && jsc_value_is_undefined(text)) text = nullptr;
     if (!key || !jsc_value_is_string(key) || !command || !jsc_value_is_string(command) || !body ||
-        !jsc_value_is_array_buffer(body) || !id || !jsc_value_is_number(id))
+        !jsc_value_is_array_buffer(body) || !id || !jsc_value_is_number(id) || (text && !jsc_value_is_string(text)))
         return FALSE;
     WebKitWebPage* page = webkit_web_extension_get_page(g_extension, place->page_id);
     auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&place->frame));
@@ -122,6 +137,10 @@ gboolean call(GPtrArray* args, gpointer where) {
     gsize size = 0;
     auto* data = static_cast<const char*>(jsc_value_array_buffer_get_data(body, &size));
     int fd = memory_file(data ? data : "", data ? size : 0);
+    if (fd >= 0 && text && !append_text(fd, text)) {
+        close(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         delete pending;
         return FALSE;

@@ -15,8 +15,9 @@ namespace framework::page_calls {
 
 // The script world of the relay between the page's bridge and the shell.
 inline constexpr const char* kBridgeWorld = "desktop-bridge";
-// The relay world's global that holds the call function: (key, command, body, id); the answer goes
-// to the bridge's __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error).
+// The relay world's global that holds the call function: (key, command, body, id[, text]), the text
+// sent after the body as a u32 UTF-8 length and its bytes; the answer goes to the bridge's
+// __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error).
 inline constexpr const char* kCallFunction = "__desktopBinaryCall";
 // The user message of a call and of its answer: parameters (key, command) and one file descriptor.
 inline constexpr const char* kCallMessage = "desktop-binary-call";
@@ -24,19 +25,24 @@ inline constexpr const char* kCallMessage = "desktop-binary-call";
 inline constexpr const char* kExtensionFolder = "web-extensions";
 inline constexpr const char* kExtensionFile = "desktop-page-calls.so";
 
-// A memory file holding the bytes, or -1.
-inline int memory_file(const char* data, std::size_t size) {
-    int fd = memfd_create("desktop-call", MFD_CLOEXEC);
-    if (fd < 0) return -1;
+// Writes the bytes at the file's end; false when they did not all go.
+inline bool append_to_file(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            close(fd);
-            return -1;
-        }
+        if (n <= 0) return false;
         data += n;
         size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A memory file holding the bytes, or -1.
+inline int memory_file(const char* data, std::size_t size) {
+    int fd = memfd_create("desktop-call", MFD_CLOEXEC);
+    if (fd >= 0 && !append_to_file(fd, data, size)) {
+        close(fd);
+        return -1;
     }
     return fd;
 }

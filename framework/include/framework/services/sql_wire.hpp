@@ -5,10 +5,12 @@
 //
 // All numbers are little-endian. A text is a u32 byte length and that many UTF-8 bytes.
 //   transaction: text db, u32 n, n texts (the statement texts), u32 m, m statements:
-//                u32 index of its text, u32 k, k values
+//                u32 index of its text, u32 k, k values; then the text block (a text) if any is left
 //   select:      text db, text query, u32 k, k values
 //   value:       u8 kind, then nothing (0 null), i64 (1 integer), f64 (2 real), text (3 text),
-//                u32 length + bytes (4 blob), or text (5, a JSON text bound by the JSON road's rules)
+//                u32 length + bytes (4 blob), text (5, a JSON text bound by the JSON road's rules), or,
+//                in a transaction, u32 length in UTF-16 units (6 text: the next part of the text block,
+//                which these parts make up exactly; the page hands its texts over as one string)
 //   rows:        u32 s, s row sets: u32 c, c column names, u32 r, u32 t, t bytes (the set's text
 //                cells, one after the other), r × c cells
 //   cell:        u8 kind, then nothing (0 null), i64 (1), f64 (2), u32 length in UTF-16 units (3 text:

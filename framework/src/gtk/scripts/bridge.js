@@ -60,16 +60,18 @@
     else call.reject(reply.error instanceof ErrorCtor ? reply.error : new ErrorCtor(StringCtor(reply.error)));
   }
 
-  // A binary call: `body` (an ArrayBuffer) goes to the shell as it is; the promise gets the answer's
-  // bytes as a Uint8Array, or is rejected with the shell's error text.
+  // A binary call: `body` (an ArrayBuffer) goes to the shell as it is, followed by `text` (a string,
+  // if any) as a u32 UTF-8 length and its UTF-8 bytes; the promise gets the answer's bytes as a
+  // Uint8Array, or is rejected with the shell's error text.
   const requests = Object.create(null); // call id -> { resolve, reject }
   const Uint8ArrayCtor = Uint8Array;
   const decoder = new TextDecoder();
-  function request(cmd, body) {
+  function request(cmd, body, text) {
     const id = ++nextCall;
     return new PromiseCtor(function (resolve, reject) {
       requests[id] = { resolve: resolve, reject: reject };
       const detail = { id: id, command: StringCtor(cmd), body: body };
+      if (text !== undefined) detail.text = StringCtor(text);
       if (dispatchEvent.call(doc, new CustomEventCtor('desktop-bridge:request', { detail: detail, cancelable: true }))) {
         delete requests[id];
         reject(new ErrorCtor('the desktop bridge is not available'));

@@ -39,17 +39,27 @@
   function answerBytes(id, detail) {
     document.dispatchEvent(new CustomEvent('desktop-bridge:bytes', { detail: Object.assign({ id: id }, detail) }));
   }
+  // The body with the call's text after it (a u32 UTF-8 length and the bytes), as the extension sends it.
+  function withText(body, text) {
+    const bytes = new TextEncoder().encode(text);
+    const out = new Uint8Array(body.byteLength + 4 + bytes.length);
+    out.set(new Uint8Array(body), 0);
+    new DataView(out.buffer).setUint32(body.byteLength, bytes.length, true);
+    out.set(bytes, body.byteLength + 4);
+    return out.buffer;
+  }
   document.addEventListener('desktop-bridge:request', function (e) {
     const call = e.detail;
     if (!call || typeof call.id !== 'number' || typeof call.command !== 'string' || !(call.body instanceof ArrayBuffer) ||
-        location.protocol !== 'desktop:') return;
+        (call.text !== undefined && typeof call.text !== 'string') || location.protocol !== 'desktop:') return;
     e.preventDefault();
-    // The extension gives the answer to the bridge itself, in the page's world.
-    if (native && native(key, call.command, call.body, call.id)) return;
+    // The extension gives the answer to the bridge itself, in the page's world, and makes the text's
+    // UTF-8 in native code.
+    if (native && native(key, call.command, call.body, call.id, call.text)) return;
     fetchFn('/__desktop/call', {
       method: 'POST',
       headers: { 'X-Desktop-Command': call.command, 'X-Desktop-Key': key },
-      body: call.body,
+      body: call.text === undefined ? call.body : withText(call.body, call.text),
     }).then(function (response) {
       return response.arrayBuffer();
     }).then(function (bytes) {

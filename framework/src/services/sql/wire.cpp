@@ -16,6 +16,29 @@ namespace {
 
 constexpr const char* kInvalid = "invalid message: ";
 
+// Where the run of plain ASCII at the start of [p, end) ends, taken eight bytes at a time (most of
+// what a page stores is ASCII); the rest is left to a full UTF-8 reader.
+const char* past_ascii(const char* p, const char* end) {
+    for (std::uint64_t word; end - p >= 8; p += 8) {
+        std::memcpy(&word, p, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    return p;
+}
+
+// Whether `text` is UTF-8; U+0000 counts as a character, as in the JSON road's texts (GLib's
+// check refuses it, so it checks the parts between).
+bool valid_utf8(std::string_view text) {
+    const char* end = text.data() + text.size();
+    for (const char* p = past_ascii(text.data(), end); p < end;) {
+        const auto* nul = static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)));
+        const char* stop = nul ? nul : end;
+        if (stop > p && !g_utf8_validate_len(p, static_cast<gsize>(stop - p), nullptr)) return false;
+        p = nul ? nul + 1 : end;
+    }
+    return true;
+}
+
 // Reads the body front to back; every read checks what is left first.
 class Reader {
 public:
@@ -39,7 +62,7 @@ public:
         rest_.remove_prefix(n);
         return true;
     }
-    bool text(std::string_view& v) { return bytes(v) && g_utf8_validate(v.data(), static_cast<gssize>(v.size()), nullptr); }
+    bool text(std::string_view& v) { return bytes(v) && valid_utf8(v); }
     // A count of items that take at least `each` bytes: more than the rest can hold is malformed.
     bool count(std::uint32_t& n, std::size_t each) { return u32(n) && n <= rest_.size() / each; }
 
@@ -53,9 +76,23 @@ private:
     std::string_view rest_;
 };
 
-bool read_param(Reader& in, SqlParam& p) {
+// A value's kind on the wire beyond SqlParam's: a text of the transaction's text block, given by its
+// length in UTF-16 units.
+constexpr std::uint8_t kBlockText = 6;
+
+// Reads one value; a text of the block goes to `from_block` (its length in `integer` for now), and is
+// malformed where there is no block (null).
+bool read_param(Reader& in, SqlParam& p, std::vector<SqlParam*>* from_block) {
     std::uint8_t kind = 0;
     if (!in.u8(kind)) return false;
+    if (kind == kBlockText) {
+        std::uint32_t units = 0;
+        if (!from_block || !in.u32(units)) return false;
+        p.kind = SqlParam::Kind::Text;
+        p.integer = units;
+        from_block->push_back(&p);
+        return true;
+    }
     p.kind = static_cast<SqlParam::Kind>(kind);
     switch (p.kind) {
     case SqlParam::Kind::Null:
@@ -74,13 +111,41 @@ bool read_param(Reader& in, SqlParam& p) {
     }
 }
 
-bool read_params(Reader& in, std::vector<SqlParam>& out) {
+bool read_params(Reader& in, std::vector<SqlParam>& out, std::vector<SqlParam*>* from_block = nullptr) {
     std::uint32_t n = 0;
     if (!in.count(n, 1)) return false;
     out.resize(n);
     for (auto& p : out)
-        if (!read_param(in, p)) return false;
+        if (!read_param(in, p, from_block)) return false;
     return true;
+}
+
+// Gives each text of the block its bytes, in order: the block must hold exactly those texts, each
+// ending on a character's end.
+bool take_block_texts(std::string_view block, const std::vector<SqlParam*>& texts) {
+    if (!valid_utf8(block)) return false;
+    const char* p = block.data();
+    const char* end = p + block.size();
+    for (SqlParam* text : texts) {
+        const char* start = p;
+        auto units = static_cast<std::uint64_t>(text->integer);
+        // ASCII: one unit a byte.
+        const char* ascii = past_ascii(p, p + std::min<std::uint64_t>(units, static_cast<std::uint64_t>(end - p)));
+        units -= static_cast<std::uint64_t>(ascii - p);
+        p = ascii;
+        while (units > 0) {
+            if (p == end) return false;
+            auto c = static_cast<unsigned char>(*p);
+            int length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            int width = length == 4 ? 2 : 1;  // UTF-16 units
+            if (width > static_cast<int>(units) || end - p < length) return false;
+            units -= static_cast<std::uint64_t>(width);
+            p += length;
+        }
+        text->bytes = std::string_view(start, static_cast<std::size_t>(p - start));
+        text->integer = 0;
+    }
+    return p == end;
 }
 
 void put_u32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
@@ -94,13 +159,9 @@ void put_text(std::string& out, std::string_view text) {
 // one unit per character, two for those beyond the Basic Multilingual Plane (the four-byte
 // sequences). Plain ASCII, most of what a page stores, is taken eight bytes at a time.
 bool utf16_length(std::string_view text, std::uint32_t& units) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    units = 0;
-    for (std::uint64_t word; end - p >= 8; p += 8, units += 8) {
-        std::memcpy(&word, p, 8);
-        if (word & 0x8080808080808080ull) break;
-    }
+    const char* end = text.data() + text.size();
+    const char* p = past_ascii(text.data(), end);
+    units = static_cast<std::uint32_t>(p - text.data());
     if (end - p > 0 && !g_utf8_validate_len(p, static_cast<gsize>(end - p), nullptr)) return false;
     for (; p < end; ++p) {
         auto c = static_cast<unsigned char>(*p);
@@ -147,13 +208,17 @@ Expected<SqlWireTransaction> decode_sql_transaction(std::string_view body) {
     std::uint32_t statements = 0;
     if (!in.count(statements, 8)) return fail(std::string(kInvalid) + "malformed transaction");
     tx.statements.resize(statements);
+    std::vector<SqlParam*> from_block;
     for (auto& s : tx.statements) {
         std::uint32_t text = 0;
         if (!in.u32(text) || text >= sql.size()) return fail(std::string(kInvalid) + "statement without a text");
         s.sql = sql[text];
-        if (!read_params(in, s.params)) return fail(std::string(kInvalid) + "malformed statement values");
+        if (!read_params(in, s.params, &from_block)) return fail(std::string(kInvalid) + "malformed statement values");
     }
+    std::string_view block;
+    if (!in.done() && !in.bytes(block)) return fail(std::string(kInvalid) + "malformed text block");
     if (!in.done()) return fail(std::string(kInvalid) + "trailing bytes");
+    if (!take_block_texts(block, from_block)) return fail(std::string(kInvalid) + "malformed text block");
     return tx;
 }
 

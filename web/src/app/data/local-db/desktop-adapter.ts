@@ -12,15 +12,15 @@ import { EMPTY_EXEC, type ExecResult, type Migration, type Row, type TxHandle } 
 
 /** Calls a shell command or a framework service command ("sql|load"). */
 export type InvokeFn = (command: string, args: Record<string, unknown>) => Promise<unknown>;
-/** Makes a binary call to the shell: the body's bytes in, the answer's bytes out. */
-export type RequestFn = (command: string, body: ArrayBuffer) => Promise<ArrayBuffer | Uint8Array>;
+/** Makes a binary call to the shell: the body's bytes (and a text that goes beside them) in, the answer's bytes out. */
+export type RequestFn = (command: string, body: ArrayBuffer, text?: string) => Promise<ArrayBuffer | Uint8Array>;
 
 /** The bridge's binary calls, when the page has a bridge that makes them. */
 export function bridgeRequest(): RequestFn | undefined {
   const w = typeof window === 'undefined' ? undefined : (window as unknown as { __DESKTOP_INTERNALS__?: { request?: unknown } });
   const bridge = w?.__DESKTOP_INTERNALS__;
   const request = bridge?.request;
-  return typeof request === 'function' ? (command, body) => (request as RequestFn).call(bridge, command, body) : undefined;
+  return typeof request === 'function' ? (command, body, text) => (request as RequestFn).call(bridge, command, body, text) : undefined;
 }
 
 export const DESKTOP_CONNECTION = 'sqlite:' + 'wexly-local' + '.db';
@@ -117,10 +117,13 @@ export class DesktopLocalDb extends AdapterBase {
       if (statements.length > 0) {
         // A refused or unanswered transaction was rolled back (or never ran) in the shell: say so.
         try {
-          const body = this.request ? encodeTransaction(db, statements) : null;
+          const call = this.request ? encodeTransaction(db, statements) : null;
           const request = this.request;
           await withTimeout(
-            () => (request && body ? request('execute_sql_transaction', body) : this.invoke('execute_sql_transaction', { db, statements })),
+            () =>
+              request && call
+                ? request('execute_sql_transaction', call.body, call.text)
+                : this.invoke('execute_sql_transaction', { db, statements }),
             TRANSACTION_TIMEOUT_MS,
             'execute_sql_transaction',
           );

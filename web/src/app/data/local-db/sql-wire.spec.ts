@@ -1,10 +1,16 @@
 import { describe, expect, it, vi } from 'vitest';
 
 import { DesktopLocalDb, type InvokeFn, type RequestFn } from './desktop-adapter';
-import { decodeRows, encodeSelect, encodeTransaction } from './sql-wire';
+import { decodeRows, encodeSelect, encodeTransaction, type WireTransaction } from './sql-wire';
 
-/** Reads a body back: texts, then each statement's text and values as [kind, payload]. */
-function readTransaction(buffer: ArrayBuffer) {
+/**
+ * Reads a transaction's call back: texts, then each statement's text and values as [kind, payload]; a value of
+ * kind 6 is the next part of the call's text, all of which the values take.
+ */
+function readTransaction(call: WireTransaction | null) {
+  const buffer = (call as WireTransaction).body;
+  const callText = (call as WireTransaction).text;
+  let taken = 0;
   const view = new DataView(buffer);
   const bytes = new Uint8Array(buffer);
   let at = 0;
@@ -19,6 +25,11 @@ function readTransaction(buffer: ArrayBuffer) {
     if (kind === 0) return [0, null];
     if (kind === 1) return [1, ((at += 8), view.getBigInt64(at - 8, true))];
     if (kind === 2) return [2, ((at += 8), view.getFloat64(at - 8, true))];
+    if (kind === 6) {
+      const units = u32();
+      taken += units;
+      return [6, callText.slice(taken - units, taken)];
+    }
     return [kind, text()];
   };
   const db = text();
@@ -28,6 +39,7 @@ function readTransaction(buffer: ArrayBuffer) {
     return { sql, values: Array.from({ length: u32() }, value) };
   });
   expect(at).toBe(bytes.length);
+  expect(taken).toBe(callText.length);
   return { db, texts, statements };
 }
 
@@ -59,7 +71,8 @@ function rowsAnswer(sets: [string[], [number, unknown][][]][]): ArrayBuffer {
 
 describe('binary SQL calls', () => {
   it('sends each value the way its JSON text would bind in the shell', () => {
-    // [value, kind, payload]: 1 integer, 2 real, 3 text, 5 JSON text (bound by the JSON call's rules), 0 null.
+    // [value, kind, payload]: 1 integer, 2 real, 3 text, 5 JSON text (bound by the JSON call's rules), 0 null,
+    // 6 a part of the call's text.
     const table: [unknown, number, unknown][] = [
       [null, 0, null],
       [undefined, 0, null],
@@ -77,8 +90,11 @@ describe('binary SQL calls', () => {
       [2 ** 53, 5, '9007199254740992'],
       [2 ** 63, 5, '9223372036854776000'],
       [1e21, 5, '1e+21'],
-      ['', 3, ''],
-      ['é ✓ 𝄞', 3, 'é ✓ 𝄞'],
+      ['', 6, ''],
+      ['é ✓ 𝄞', 6, 'é ✓ 𝄞'],
+      // A lone surrogate is encoded on its own: beside its neighbour in the call's text it would pair with it.
+      ['x\uD800', 3, 'x\uFFFD'],
+      ['\uDC00y', 3, '\uFFFDy'],
       [5n, 1, 5n],
       [-(2n ** 63n), 1, -(2n ** 63n)],
       [2n ** 64n, 5, '18446744073709551616'],
@@ -89,7 +105,7 @@ describe('binary SQL calls', () => {
       [() => 1, 0, null],
     ];
     const body = encodeTransaction('sqlite:x.db', [{ sql: 'INSERT INTO t VALUES (?)', params: table.map(([v]) => v) }]);
-    const read = readTransaction(body as ArrayBuffer);
+    const read = readTransaction(body);
     expect(read.statements[0].values).toEqual(table.map(([, kind, payload]) => [kind, payload]));
   });
 
@@ -101,7 +117,7 @@ describe('binary SQL calls', () => {
       { sql: upsert, params: ['c', 'three'] },
       { sql: 'VACUUM', params: null },
     ]);
-    const read = readTransaction(body as ArrayBuffer);
+    const read = readTransaction(body);
     expect(read.db).toBe('sqlite:x.db');
     expect(read.texts).toEqual([upsert, 'DELETE FROM notes WHERE id = ?', 'VACUUM']);
     expect(read.statements.map((s) => [s.sql, s.values.length])).toEqual([
@@ -163,7 +179,9 @@ describe('binary SQL calls', () => {
     expect(await db.query('SELECT id FROM t', [])).toEqual([{ id: 'n1' }]);
     const calls = request.mock.calls.filter(([, body]) => !new TextDecoder().decode(body).includes('quick_check'));
     expect(calls.map(([command]) => command)).toEqual(['execute_sql_transaction', 'sql|select']);
-    expect(readTransaction(calls[0][1]).statements).toEqual([{ sql: 'INSERT INTO t VALUES (?)', values: [[3, 'x']] }]);
+    expect(readTransaction({ body: calls[0][1], text: calls[0][2] as string }).statements).toEqual([
+      { sql: 'INSERT INTO t VALUES (?)', values: [[6, 'x']] },
+    ]);
     expect(invoke.mock.calls.map(([command]) => command)).not.toContain('execute_sql_transaction');
 
     // A refused transaction rejects with the shell's own text; a refused select answers no rows.

@@ -7,13 +7,17 @@ import type { Row } from './types';
  * JSON's own encoding decides whenever a value is not a plain integer, fraction, text or null.
  *
  * Little-endian throughout; a text is a u32 byte length and its UTF-8 bytes.
- *   transaction: text db, u32 n, n texts, u32 m, m × (u32 text index, u32 k, k values)
+ *   transaction: text db, u32 n, n texts, u32 m, m × (u32 text index, u32 k, k values), and the call's text (a
+ *                text, added on the way)
  *   select:      text db, text query, u32 k, k values
  *   value:       u8 kind + nothing (0 null) | i64 (1) | f64 (2) | text (3) | u32 length + bytes (4 blob) | text (5 JSON)
+ *                | u32 length in UTF-16 units (6, in a transaction: the next part of the call's text)
  *   rows:        u32 sets, each: u32 c, c names, u32 r, u32 t, t bytes (the set's text cells one after the
  *                other), r × c cells: u8 kind + nothing (0) | i64 (1) | f64 (2) | u32 length in UTF-16 units
  *                (3 text: the next part of the set's texts) | u32 length + bytes (4 blob)
- * The texts of a row set are decoded at once and each text cell is a part of that one string.
+ * The texts of a row set are decoded at once and each text cell is a part of that one string. The other way, a
+ * transaction's texts go beside its body as one string (the call's text), which the shell's side turns into
+ * UTF-8 and appends to the body as a text: the page's script spends no time encoding them.
  */
 
 export interface WireStatement {
@@ -27,6 +31,7 @@ const REAL = 2;
 const TEXT = 3;
 const BLOB = 4;
 const JSON_TEXT = 5;
+const CALL_TEXT = 6;
 const TWO_32 = 4294967296;
 const I64_MIN = -(2n ** 63n);
 const I64_MAX = 2n ** 63n - 1n;
@@ -35,7 +40,13 @@ const encoder = new TextEncoder();
 // A text cell may start with U+FEFF: the decoder keeps it.
 const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
 
+// Whether a string has no lone surrogate, so that it and its neighbours in the call's text keep their own
+// characters (where the page's engine cannot say, the strings are encoded here).
+const wellFormed = (String.prototype as { isWellFormed?: (this: string) => boolean }).isWellFormed;
+
 class Writer {
+  /** The parts of the call's text, in the order the values of kind 6 take them. */
+  readonly parts: string[] = [];
   private bytes = new Uint8Array(64 * 1024);
   private view = new DataView(this.bytes.buffer);
   private at = 0;
@@ -186,34 +197,24 @@ function writeValues(out: Writer, values: readonly unknown[]): void {
 }
 
 /**
- * A statement's values as writeValues writes them, the common kinds (short ASCII texts, safe integers, null)
- * in one loop over plain locals with room made once: a transaction of a pulled page spends its time here.
+ * A statement's values as writeValues writes them, the common kinds (texts, safe integers, null) in one loop
+ * over plain locals with room made once: a transaction of a pulled page spends its time here. Texts go to the
+ * call's text.
  */
 function writeStatementValues(out: Writer, values: readonly unknown[]): void {
-  let need = 4;
-  for (let k = 0; k < values.length; k++) {
-    const v = values[k];
-    need += typeof v === 'string' ? 5 + v.length * 3 : 9;
-  }
-  out.reserve(need);
+  out.reserve(4 + values.length * 9);
   let { bytes, view, at } = out.state();
+  const parts = out.parts;
   view.setUint32(at, values.length, true);
   at += 4;
   for (let k = 0; k < values.length; k++) {
     const v = values[k];
-    if (typeof v === 'string' && v.length <= 64) {
-      let i = 0;
-      for (; i < v.length; i++) {
-        const c = v.charCodeAt(i);
-        if (c >= 0x80) break;
-        bytes[at + 5 + i] = c;
-      }
-      if (i === v.length) {
-        bytes[at] = TEXT;
-        view.setUint32(at + 1, i, true);
-        at += 5 + i;
-        continue;
-      }
+    if (typeof v === 'string' && wellFormed && wellFormed.call(v)) {
+      bytes[at] = CALL_TEXT;
+      view.setUint32(at + 1, v.length, true);
+      at += 5;
+      parts.push(v);
+      continue;
     } else if (typeof v === 'number' && Number.isSafeInteger(v)) {
       const hi = Math.floor(v / TWO_32);
       bytes[at] = INTEGER;
@@ -233,11 +234,17 @@ function writeStatementValues(out: Writer, values: readonly unknown[]): void {
   out.moveTo(at);
 }
 
+/** A transaction's binary call: its body and the text that goes beside it. */
+export interface WireTransaction {
+  body: ArrayBuffer;
+  text: string;
+}
+
 /**
- * The body of a transaction, or null when a statement is not of the form the binary call carries (a
+ * The binary call of a transaction, or null when a statement is not of the form the binary call carries (a
  * text `sql` and an array or nothing for `params`): the JSON call then answers its own argument error.
  */
-export function encodeTransaction(db: string, statements: readonly WireStatement[]): ArrayBuffer | null {
+export function encodeTransaction(db: string, statements: readonly WireStatement[]): WireTransaction | null {
   const texts = new Map<string, number>();
   for (const s of statements) {
     if (typeof s.sql !== 'string') return null;
@@ -253,7 +260,7 @@ export function encodeTransaction(db: string, statements: readonly WireStatement
     out.u32(texts.get(s.sql as string) as number);
     writeStatementValues(out, Array.isArray(s.params) ? s.params : []);
   }
-  return out.done();
+  return { body: out.done(), text: out.parts.join('') };
 }
 
 /** The body of a select. */
