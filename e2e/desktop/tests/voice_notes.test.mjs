@@ -1,6 +1,7 @@
-// Voice notes in the real window: the program grants its own page the microphone (WebKit's mock capture
-// devices stand in for one in test builds), so a recording made on /voice-notes reaches the transcription
-// service as a non-empty audio upload and comes back as a result.
+// Voice notes in the real window: with WebKit's mock capture devices standing in for a microphone, a recording
+// made on /voice-notes reaches the transcription service as a non-empty audio upload and comes back as a result.
+// Under WebDriver the automation session answers microphone requests itself, so who may record is checked by
+// the window tests, where the program's own rule decides.
 
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
