@@ -62,7 +62,18 @@ bool read_file(int fd, std::string& body) {
     return page_calls::read_memory_file(fd, body.data(), body.size());
 }
 
-int memory_file(const std::string& bytes) { return page_calls::memory_file(bytes.data(), bytes.size()); }
+// The answer in a memory file, as answer_bytes has it but without a copy of the value (a select's
+// rows are megabytes), or -1.
+int answer_file(const BinaryAnswer& answer) {
+    const std::string& rest = answer.ok() ? *answer : answer.error();
+    int fd = page_calls::new_memory_file();
+    if (fd >= 0 && !(page_calls::append_to_file(fd, answer.ok() ? "\0" : "\1", 1) &&
+                     page_calls::append_to_file(fd, rest.data(), rest.size()))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // Who makes a call: the window's label, its page's address and whether the call carried its key.
 struct Caller {
@@ -127,8 +138,8 @@ gboolean user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer 
     Caller caller;
     if (!app || !command || fd < 0 || !caller_of(view, key, caller)) {
         if (fd >= 0) close(fd);
-        reply(message, memory_file(answer_bytes(fail(fd < 0 || !command ? "invalid message: a call without its body"
-                                                                        : "forbidden origin"))));
+        reply(message, answer_file(fail(fd < 0 || !command ? "invalid message: a call without its body"
+                                                           : "forbidden origin")));
         return TRUE;
     }
     g_object_ref(message);
@@ -140,7 +151,7 @@ gboolean user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer 
         return body;
     };
     auto respond = [app, message](BinaryAnswer answer) {
-        int answer_fd = memory_file(answer_bytes(answer));
+        int answer_fd = answer_file(answer);
         // When the loop is gone, the page is going away with it.
         (void)app->run_on_main([message, answer_fd] {
             reply(message, answer_fd);

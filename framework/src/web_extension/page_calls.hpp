@@ -37,9 +37,12 @@ inline bool append_to_file(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// An empty memory file to fill with append_to_file, or -1.
+inline int new_memory_file() { return memfd_create("desktop-call", MFD_CLOEXEC); }
+
 // A memory file holding the bytes, or -1.
 inline int memory_file(const char* data, std::size_t size) {
-    int fd = memfd_create("desktop-call", MFD_CLOEXEC);
+    int fd = new_memory_file();
     if (fd >= 0 && !append_to_file(fd, data, size)) {
         close(fd);
         return -1;
