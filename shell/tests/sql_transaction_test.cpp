@@ -92,6 +92,7 @@ TEST(SqlTransaction, BindsEachJsonValueByTheTable) {
             {R"("")", "text|''", nullptr},
             {R"("NaN")", "text|'NaN'", nullptr},
             {R"("é ✓ 𝄞 and a text longer than a few words")", "text|'é ✓ 𝄞 and a text longer than a few words'", nullptr},
+            {R"("a\u0000𝄞\u0000")", "text|'a'", nullptr},  // quote() stops at the U+0000; the text reads back whole
             {"[0, 255]", "blob|X'00FF'", nullptr},
             {"[]", "blob|X''", nullptr},
             {"[256]", nullptr, "invalid SQLite blob parameter"},
@@ -120,6 +121,14 @@ TEST(SqlTransaction, BindsEachJsonValueByTheTable) {
                 EXPECT_EQ(r.value(), nullptr);
                 ASSERT_EQ(rows.size(), 1u) << k.param;
                 EXPECT_EQ(rows[0]["s"], k.stored) << k.param;
+                // A text reads back as written, through this road's select and the JSON road's.
+                if (json sent = json::parse(k.param); sent.is_string()) {
+                    EXPECT_EQ(l.select("SELECT x FROM v"), json::array({{{"x", sent}}})) << k.param;
+                    EXPECT_EQ(l.t->call("sql|select", {{"db", kDb}, {"query", "SELECT x FROM v"}, {"values", json::array()}})
+                                  .value(),
+                              json::array({{{"x", sent}}}))
+                        << k.param;
+                }
             }
             l.exec("DELETE FROM v");
         }
@@ -318,6 +327,7 @@ TEST(SqlBinaryCalls, SelectAnswersTheRowsOfTheJsonSelect) {
     l.exec("INSERT INTO t VALUES (9223372036854775807, 1.5, 'é ✓', x'00ff', NULL), (-1, 1e999, '', x'', 2)");
     l.exec("INSERT INTO t VALUES (0, -0.0, CAST(x'61ff62' AS TEXT), NULL, 'x')");
     l.exec("INSERT INTO t VALUES (3, 0.25, '𝄞 beyond the BMP', NULL, char(65279) || 'after a BOM')");
+    l.exec("INSERT INTO t VALUES (4, 0.5, CAST(x'00ff6100' AS TEXT), NULL, NULL)");  // not UTF-8, with U+0000
     const char* queries[] = {
         "SELECT * FROM t",
         "SELECT i AS z, s AS a, r AS z FROM t",  // repeated and unordered names
@@ -334,6 +344,8 @@ TEST(SqlBinaryCalls, SelectAnswersTheRowsOfTheJsonSelect) {
         ASSERT_TRUE(answer.ok()) << answer.error();
         EXPECT_EQ(testing::wire_rows(*answer).dump(), plain.value().dump()) << queries[q];
     }
+    EXPECT_EQ(l.select("SELECT s FROM t WHERE i = 4")[0]["s"], std::string("\0\xef\xbf\xbd" "a\0", 6))
+        << "only the faulty byte is replaced";
     auto failed = testing::binary_call(*l.t, "sql|select", testing::wire_select(kDb, "SELECT nope FROM t", json::array()));
     EXPECT_EQ(failed.error(), "no such column: nope");
 }

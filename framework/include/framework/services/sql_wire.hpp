@@ -74,6 +74,10 @@ Status run_sql(sqlite3* db, std::string_view query, const SqlValues& values, Sql
 // The text of a cell as the page gets it: made valid UTF-8 where another program wrote other bytes.
 std::string sql_column_text(sqlite3_stmt* stmt, int column);
 
+// Whether `text` is UTF-8, U+0000 counted as a character as the page's strings hold it (GLib's
+// check refuses it).
+bool sql_text_is_utf8(std::string_view text);
+
 struct SqlWireStatement {
     std::string_view sql;
     std::vector<SqlParam> params;

@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace framework {
@@ -62,11 +63,19 @@ std::string sql_column_text(sqlite3_stmt* stmt, int column) {
     const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     int len = sqlite3_column_bytes(stmt, column);
     if (!text) return {};
-    if (g_utf8_validate(text, len, nullptr)) return std::string(text, static_cast<std::size_t>(len));
-    // Text written by another program may not be UTF-8; the page can only take UTF-8.
-    gchar* valid = g_utf8_make_valid(text, len);
-    std::string out(valid);
-    g_free(valid);
+    std::string_view bytes(text, static_cast<std::size_t>(len));
+    if (sql_text_is_utf8(bytes)) return std::string(bytes);
+    // Text written by another program may not be UTF-8; the page can only take UTF-8. GLib's repair
+    // takes U+0000 for a fault too, so it repairs the parts between and keeps each U+0000.
+    std::string out;
+    for (std::size_t start = 0; start <= bytes.size();) {
+        std::size_t nul = std::min(bytes.find('\0', start), bytes.size());
+        gchar* valid = g_utf8_make_valid(bytes.data() + start, static_cast<gssize>(nul - start));
+        out += valid;
+        g_free(valid);
+        if (nul < bytes.size()) out += '\0';
+        start = nul + 1;
+    }
     return out;
 }
 

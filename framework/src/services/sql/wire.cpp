@@ -26,19 +26,6 @@ const char* past_ascii(const char* p, const char* end) {
     return p;
 }
 
-// Whether `text` is UTF-8; U+0000 counts as a character, as in the JSON road's texts (GLib's
-// check refuses it, so it checks the parts between).
-bool valid_utf8(std::string_view text) {
-    const char* end = text.data() + text.size();
-    for (const char* p = past_ascii(text.data(), end); p < end;) {
-        const auto* nul = static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)));
-        const char* stop = nul ? nul : end;
-        if (stop > p && !g_utf8_validate_len(p, static_cast<gsize>(stop - p), nullptr)) return false;
-        p = nul ? nul + 1 : end;
-    }
-    return true;
-}
-
 // Reads the body front to back; every read checks what is left first.
 class Reader {
 public:
@@ -62,7 +49,7 @@ public:
         rest_.remove_prefix(n);
         return true;
     }
-    bool text(std::string_view& v) { return bytes(v) && valid_utf8(v); }
+    bool text(std::string_view& v) { return bytes(v) && sql_text_is_utf8(v); }
     // A count of items that take at least `each` bytes: more than the rest can hold is malformed.
     bool count(std::uint32_t& n, std::size_t each) { return u32(n) && n <= rest_.size() / each; }
 
@@ -123,7 +110,7 @@ bool read_params(Reader& in, std::vector<SqlParam>& out, std::vector<SqlParam*>*
 // Gives each text of the block its bytes, in order: the block must hold exactly those texts, each
 // ending on a character's end.
 bool take_block_texts(std::string_view block, const std::vector<SqlParam*>& texts) {
-    if (!valid_utf8(block)) return false;
+    if (!sql_text_is_utf8(block)) return false;
     const char* p = block.data();
     const char* end = p + block.size();
     for (SqlParam* text : texts) {
@@ -162,7 +149,7 @@ bool utf16_length(std::string_view text, std::uint32_t& units) {
     const char* end = text.data() + text.size();
     const char* p = past_ascii(text.data(), end);
     units = static_cast<std::uint32_t>(p - text.data());
-    if (end - p > 0 && !g_utf8_validate_len(p, static_cast<gsize>(end - p), nullptr)) return false;
+    if (!sql_text_is_utf8(std::string_view(p, static_cast<std::size_t>(end - p)))) return false;
     for (; p < end; ++p) {
         auto c = static_cast<unsigned char>(*p);
         units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
@@ -171,6 +158,17 @@ bool utf16_length(std::string_view text, std::uint32_t& units) {
 }
 
 }  // namespace
+
+bool sql_text_is_utf8(std::string_view text) {
+    const char* end = text.data() + text.size();
+    for (const char* p = past_ascii(text.data(), end); p < end;) {
+        const auto* nul = static_cast<const char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)));
+        const char* stop = nul ? nul : end;
+        if (stop > p && !g_utf8_validate_len(p, static_cast<gsize>(stop - p), nullptr)) return false;
+        p = nul ? nul + 1 : end;
+    }
+    return true;
+}
 
 Status bind_sql_param(sqlite3_stmt* stmt, int index, const SqlParam& value) {
     switch (value.kind) {
