@@ -144,5 +144,18 @@ TEST(App, ExitEndsTheLoopWithItsCode) {
     EXPECT_EQ(t.wait_exit(), 7);
 }
 
+// A thread the App does not wait for may hold its link past the App's end.
+TEST(App, ItsLinkPostsWhileTheAppLivesAndFailsOnceItIsGone) {
+    auto t = std::make_unique<TestApp>(builder(), config());
+    std::shared_ptr<AppLink> link = t->app->link();
+    bool ran = false;
+    EXPECT_TRUE(link->alive());
+    EXPECT_TRUE(link->run_on_main([&] { ran = true; }).ok());
+    EXPECT_TRUE(t->on_main([&] { return ran; }));
+    t.reset();
+    EXPECT_FALSE(link->alive());
+    EXPECT_EQ(link->run_on_main([] { ADD_FAILURE() << "ran after the App ended"; }).error, "the application has ended");
+}
+
 }  // namespace
 }  // namespace framework

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <set>
@@ -43,17 +44,33 @@ TEST(Dispatcher, TableNamesKindsAndAtOnceAnswers) {
     EXPECT_EQ(t->call("get_app_version").value(), "0.4.1");
 }
 
+// Holds the keychain's thread, as the keyring's prompt does while it waits on the user, until released.
+class HeldKeychain {
+public:
+    HeldKeychain() {
+        std::promise<void> holding;
+        run_on_keychain_thread([&holding, released = release_.get_future().share()] {
+            holding.set_value();
+            released.wait();
+        });
+        holding.get_future().wait();
+    }
+    ~HeldKeychain() { release(); }
+    void release() {
+        if (!released_) release_.set_value();
+        released_ = true;
+    }
+
+private:
+    std::promise<void> release_;
+    bool released_ = false;
+};
+
 // While the keyring holds one call (its prompt waiting on the user), later keychain calls queue behind it
 // in call order, the main loop keeps running, and each answer arrives on the main thread.
 TEST(Dispatcher, KeychainCommandsWaitOffTheMainThreadInOrderAndAnswerOnIt) {
     auto t = make_shell_app();
-    std::promise<void> holding, release;
-    std::shared_future<void> released = release.get_future().share();
-    run_on_keychain_thread([&holding, released] {
-        holding.set_value();
-        released.wait();
-    });
-    holding.get_future().wait();
+    HeldKeychain held;
 
     struct Answer { std::string error; bool on_main; };
     std::mutex mutex;
@@ -73,7 +90,7 @@ TEST(Dispatcher, KeychainCommandsWaitOffTheMainThreadInOrderAndAnswerOnIt) {
         std::lock_guard lock(mutex);
         EXPECT_TRUE(answers.empty()) << "nothing answers before the held call is done";
     }
-    release.set_value();
+    held.release();
     ASSERT_EQ(both.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
     std::lock_guard lock(mutex);
     ASSERT_EQ(answers.size(), 2u);
@@ -81,6 +98,23 @@ TEST(Dispatcher, KeychainCommandsWaitOffTheMainThreadInOrderAndAnswerOnIt) {
     EXPECT_EQ(answers[1].error, "invalid args `account` for command `secure_storage_get`: command "
                                 "secure_storage_get missing required key account");
     EXPECT_TRUE(answers[0].on_main && answers[1].on_main);
+}
+
+// The program may quit while the keyring holds a call: the calls waiting on the keychain's thread then
+// end without an answer, and without reaching the App that is gone.
+TEST(Dispatcher, KeychainCallsHeldWhenTheAppEndsAreDroppedSafely) {
+    auto t = make_shell_app();
+    HeldKeychain held;
+    std::atomic<int> answers{0};
+    for (const char* command : {"secure_storage_get", "secure_storage_remove"})
+        t->app->invoke(framework::Invocation{command, {{"service", ""}, {"account", "a"}}, "main",
+                                             [&answers](Result) { ++answers; }});
+    t.reset();
+    held.release();
+    std::promise<void> after;
+    run_on_keychain_thread([&after] { after.set_value(); });
+    ASSERT_EQ(after.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(answers, 0);
 }
 
 TEST(Dispatcher, ArgumentErrorsNameTheArgumentAndCommandAndNothingRuns) {

@@ -115,6 +115,20 @@ private:
     Dispatcher dispatcher_;
 };
 
+// Reaches an App from a thread that may outlive it (one left waiting on the user when the program
+// quits): posts to the main thread while the App lives, and fails once its destruction has begun.
+class AppLink {
+public:
+    Status run_on_main(std::function<void()> fn);
+    bool alive();
+
+private:
+    friend class App;
+    friend class AppBuilder;
+    std::mutex mutex_;
+    App* app_ = nullptr;
+};
+
 class App {
 public:
     ~App();
@@ -162,6 +176,8 @@ public:
     // Runs `fn` on the main thread: at once when called there, else posted as run_on_main does.
     Status on_main(std::function<void()> fn);
     bool on_main_thread() const;
+    // For threads of the application's own that the App does not wait for at its end.
+    std::shared_ptr<AppLink> link() const { return link_; }
     // Runs `fn` as one task on the pool.
     void spawn(std::function<void()> fn);
 
@@ -213,6 +229,7 @@ private:
     std::atomic<bool> loop_running_{false};
     std::atomic<int> pending_tasks_{0};
     std::unique_ptr<boost::asio::thread_pool> pool_;
+    std::shared_ptr<AppLink> link_ = std::make_shared<AppLink>();
 };
 
 }  // namespace framework

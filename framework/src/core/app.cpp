@@ -46,6 +46,7 @@ AppBuilder& AppBuilder::invoke_handler(Dispatcher dispatcher) {
 
 std::unique_ptr<App> AppBuilder::build(Config config, std::shared_ptr<Backend> backend) {
     std::unique_ptr<App> app(new App());
+    app->link_->app_ = app.get();
     app->config_ = std::move(config);
     app->dirs_ = AppDirs::for_identifier(app->config_.package.identifier);
     app->backend_ = std::move(backend);
@@ -67,6 +68,11 @@ std::unique_ptr<App> AppBuilder::build(Config config, std::shared_ptr<Backend> b
 }
 
 App::~App() {
+    {
+        // Whoever posts through the link has finished doing so; nobody does afterwards.
+        std::lock_guard lock(link_->mutex_);
+        link_->app_ = nullptr;
+    }
     if (pool_) pool_->join();
 }
 
@@ -195,6 +201,17 @@ Status App::run_on_main(std::function<void()> fn) {
     if (!loop_running_) return Status::failure("the event loop is not running");
     backend_->post(std::move(fn));
     return Status::success();
+}
+
+Status AppLink::run_on_main(std::function<void()> fn) {
+    std::lock_guard lock(mutex_);
+    if (!app_) return Status::failure("the application has ended");
+    return app_->run_on_main(std::move(fn));
+}
+
+bool AppLink::alive() {
+    std::lock_guard lock(mutex_);
+    return app_ != nullptr;
 }
 
 Status App::on_main(std::function<void()> fn) {

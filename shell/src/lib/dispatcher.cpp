@@ -21,10 +21,13 @@ bool dispatch_command(App& app, Invocation& inv) {
         call.respond(std::move(result));
     };
     if (entry.keychain) {
-        run_on_keychain_thread([&app, run, call = std::move(inv)]() mutable {
+        // The keychain's thread may still hold the call when the program quits and the App is gone: it
+        // reaches the App only through its link, and the keychain bodies never use the App they get.
+        run_on_keychain_thread([link = app.link(), run, call = std::move(inv)]() mutable {
+            if (!link->alive()) return;  // nobody is left to answer
             auto respond = std::move(call.respond);
-            call.respond = [&app, respond](Result result) {
-                (void)app.on_main([respond, result = std::move(result)] { respond(result); });
+            call.respond = [link, respond](Result result) {
+                (void)link->run_on_main([respond, result = std::move(result)] { respond(result); });
             };
             run(std::move(call));
         });
