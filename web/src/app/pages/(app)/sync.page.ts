@@ -85,7 +85,7 @@ interface Row {
       <div class="flex min-w-0 flex-1 flex-col">
         @if (ui.isMobile()) {
           <header class="flex items-center gap-2 border-b px-3 py-2">
-            <button hlmBtn variant="ghost" size="icon" type="button" aria-label="Menu" (click)="showMobileSidebar.set(true)">
+            <button hlmBtn variant="ghost" size="icon" type="button" [attr.aria-label]="t('app.sidebar.openMenu')" (click)="showMobileSidebar.set(true)">
               <ui-icon name="sbMenu" [size]="18" />
             </button>
           </header>
