@@ -1,6 +1,6 @@
 import { randomUUID } from 'node:crypto';
 
-import { expect, signInBrowser, test } from './fixtures.mjs';
+import { expect, serviceNote, signInBrowser, test } from './fixtures.mjs';
 
 // The browser edition keeps the service's notes on the device: pulled once, shown and opened from the local
 // copy, edited through the local database and the outbox, and sent on their own when the connection returns.
@@ -14,21 +14,6 @@ async function start(page) {
   await signInBrowser(page);
   const base = await page.evaluate(() => window.__wexlyApiBase);
   test.skip(base !== '/api', `the front end under test calls ${base}, not this testbed's /api`);
-}
-
-async function csrf(page) {
-  return (await page.context().cookies()).find((c) => c.name.endsWith('wexly_csrf'))?.value ?? '';
-}
-
-/** A note made at the service, as if on another device of the same user. */
-async function serviceNote(page, title, content) {
-  const id = randomUUID();
-  const res = await page.request.post('/api/sync/push', {
-    headers: { 'X-CSRF-Token': await csrf(page) },
-    data: { ops: [{ table: 'notes', op: 'insert', id, payload: { title, content }, client_updated_at: Date.now() }] },
-  });
-  expect(res.ok()).toBe(true);
-  return id;
 }
 
 async function serviceContent(page, id) {

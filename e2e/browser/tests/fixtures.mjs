@@ -1,3 +1,5 @@
+import { randomUUID } from 'node:crypto';
+
 import { test as base, expect } from '@playwright/test';
 
 /**
@@ -80,4 +82,20 @@ export async function signInBrowser(page, email) {
   await page.goto('/api/bff/auth/login?returnTo=%2Fdashboard');
   await fillIdentitySignIn(page, email);
   await page.waitForURL('**/dashboard');
+}
+
+/** The signed-in browser session's CSRF token, which the back end asks of every write. */
+export async function csrf(page) {
+  return (await page.context().cookies()).find((c) => c.name.endsWith('wexly_csrf'))?.value ?? '';
+}
+
+/** A note of the signed-in account made at the service, as if on another device; answers its id. */
+export async function serviceNote(page, title, content) {
+  const id = randomUUID();
+  const res = await page.request.post('/api/sync/push', {
+    headers: { 'X-CSRF-Token': await csrf(page) },
+    data: { ops: [{ table: 'notes', op: 'insert', id, payload: { title, content }, client_updated_at: Date.now() }] },
+  });
+  expect(res.ok()).toBe(true);
+  return id;
 }

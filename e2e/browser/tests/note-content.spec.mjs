@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import { mkdirSync, readFileSync } from 'node:fs';
 
-import { expect, signInBrowser, test } from './fixtures.mjs';
+import { csrf, expect, signInBrowser, test } from './fixtures.mjs';
 
 // The open note's panel: editing with its save state, a revision previewed, compared and restored (and a restore
 // the service refuses), the Markdown and PDF files, the copied link, the read state and a viewer's read-only note.
@@ -22,10 +22,6 @@ async function start(page) {
   await signInBrowser(page);
   const base = await page.evaluate(() => window.__wexlyApiBase);
   test.skip(base !== '/api', `the front end under test calls ${base}, not this testbed's /api`);
-}
-
-async function csrf(page) {
-  return (await page.context().cookies()).find((c) => c.name.endsWith('wexly_csrf'))?.value ?? '';
 }
 
 /** A note made at the service, then changed by another writer, so that it has two versions. */

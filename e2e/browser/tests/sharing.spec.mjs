@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import { mkdirSync } from 'node:fs';
 
-import { expect, fillIdentitySignIn, signInBrowser, test } from './fixtures.mjs';
+import { csrf, expect, fillIdentitySignIn, serviceNote, signInBrowser, test } from './fixtures.mjs';
 
 const SHOTS = process.env.WEXLY_SCREENSHOTS ?? '../artifacts/browser';
 mkdirSync(SHOTS, { recursive: true });
@@ -41,26 +41,11 @@ const RICH = [
   '',
 ].join('\n');
 
-async function csrf(page) {
-  return (await page.context().cookies()).find((c) => c.name.endsWith('wexly_csrf'))?.value ?? '';
-}
-
 /** Signs in; only a build that calls this testbed's own "/api" can be tried here. */
 async function start(page, email = ADA) {
   await signInBrowser(page, email);
   const base = await page.evaluate(() => window.__wexlyApiBase);
   test.skip(base !== '/api', `the front end under test calls ${base}, not this testbed's /api`);
-}
-
-/** A note of the signed-in account, made at the service. */
-async function serviceNote(page, title, content) {
-  const id = randomUUID();
-  const res = await page.request.post('/api/sync/push', {
-    headers: { 'X-CSRF-Token': await csrf(page) },
-    data: { ops: [{ table: 'notes', op: 'insert', id, payload: { title, content }, client_updated_at: Date.now() }] },
-  });
-  expect(res.ok()).toBe(true);
-  return id;
 }
 
 async function expectInert(page, root) {
