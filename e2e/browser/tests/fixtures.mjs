@@ -82,6 +82,13 @@ export async function signInBrowser(page, email) {
   await page.goto('/api/bff/auth/login?returnTo=%2Fdashboard');
   await fillIdentitySignIn(page, email);
   await page.waitForURL('**/dashboard');
+  // A page sent back to the sign-in later fails its check far from the cause: say what sent it there.
+  page.on('response', (r) => {
+    if (r.status() === 401 && new URL(r.url()).pathname.startsWith('/api/')) console.log(`[signed in] ${r.request().method()} ${r.url()} answered 401`);
+  });
+  page.on('framenavigated', (f) => {
+    if (f === page.mainFrame() && f.url().includes('/auth/login')) console.log(`[signed in] sent to ${f.url()}`);
+  });
 }
 
 /** The signed-in browser session's CSRF token, which the back end asks of every write. */

@@ -1,7 +1,7 @@
 import { randomUUID } from 'node:crypto';
 import { mkdirSync, readFileSync } from 'node:fs';
 
-import { csrf, expect, signInBrowser, test } from './fixtures.mjs';
+import { csrf, expect, serviceNote as makeServiceNote, signInBrowser, test } from './fixtures.mjs';
 
 // The open note's panel: editing with its save state, a revision previewed, compared and restored (and a restore
 // the service refuses), the Markdown and PDF files, the copied link, the read state and a viewer's read-only note.
@@ -92,6 +92,8 @@ test.describe('note content panel', () => {
     await start(page);
     const title = `Panel ${randomUUID().slice(0, 8)}`;
     const id = await noteWithHistory(page, title, 'Original text.', 'Current text from another device.');
+    const other = `Elsewhere ${randomUUID().slice(0, 8)}`;
+    await makeServiceNote(page, other, 'Another note.');
     await page.reload();
     await openNote(page, title);
     await expect(editor(page)).toHaveText('Current text from another device.', { timeout: 15_000 });
@@ -166,10 +168,8 @@ test.describe('note content panel', () => {
     expect((await serviceNote(page, id)).content).toBe('Original text.');
 
     // Leaving the note sends its reading time; the service keeps it.
-    await page.getByTestId('sidebar').getByRole('button', { name: 'All Notes' }).click();
-    // The list may still show the edited title for a moment, so any row carrying either title is this note.
-    await rows(page).filter({ hasNot: page.getByText(title) }).first().click();
-    await expect(page.getByTestId('note-title-input')).not.toHaveValue(title);
+    // Other checks of the same account add notes meanwhile, so the note to go to is one of this check's own.
+    await openNote(page, other);
     await expect.poll(async () => {
       const { reports } = await (await page.request.get(`/__testbed/engagement?noteId=${id}`)).json();
       return reports.reduce((sum, r) => sum + r.activeTimeDeltaMs, 0);
