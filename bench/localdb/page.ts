@@ -45,6 +45,13 @@ const bench = {
   async transaction(statements: Sql[]): Promise<number> {
     if (!db) throw new Error('not open');
     const adapter = db;
+    // The notes cache's statements share one text per kind; statements that came through the driver carry a copy each.
+    const texts = new Map<string, string>();
+    for (const s of statements) {
+      const held = texts.get(s.sql);
+      if (held === undefined) texts.set(s.sql, s.sql);
+      else s.sql = held;
+    }
     const start = performance.now();
     await adapter.transaction(async (tx) => {
       for (const s of statements) await tx.exec(s.sql, s.params);
