@@ -397,34 +397,39 @@ TEST_F(RealWindow, NewWindowLinksOfTheOpenableSchemesGoToTheOpener) {
     EXPECT_TRUE(eventually([&] { return sorted_opened() == want; })) << ::testing::PrintToString(sorted_opened());
 }
 
+// Runs `fn` on the main thread with the window's web view.
+template <class F> auto with_view(F fn) {
+    return on_main([fn] { return fn(reinterpret_cast<WebKitWebView*>(find_child<WebViewType>(GTK_WIDGET(main_gtk_window())))); });
+}
+
 // Binary calls through the web process extension carry the relay's page key, and the window refuses
-// one without it. The test holds back a call of the page's bridge in the relay's world and makes it
-// itself, with another key and then with the relay's own.
+// one with another. The page's bridge takes the extension's call function before page scripts run;
+// the key comes from the relay's world, where a test script hands the extension another key, and a
+// fresh load of the page hands it the relay's own again.
 TEST_F(RealWindow, BinaryCallsThroughTheExtensionNeedThePageKey) {
     constexpr const char* relay = "desktop-bridge";
-    ASSERT_EQ(page_eval("typeof window.__desktopBinaryCall", relay), "\"function\"");
+    ASSERT_EQ(page_eval("typeof window.__desktopBinaryKey", relay), "\"function\"");
     EXPECT_EQ(page_eval("typeof window.__desktopBinaryCall"), "\"undefined\"");
-    page_eval(R"(window.__held = [];
-      window.__hold = (e) => { e.stopPropagation(); e.preventDefault(); window.__held.push(e.detail.id); };
-      window.addEventListener('desktop-bridge:request', window.__hold, true); true)", relay);
-    auto request = [] {
+    EXPECT_EQ(page_eval("typeof window.__desktopBinaryKey"), "\"undefined\"");
+    auto answer = [] {
         page_eval(R"(window.__answer = null;
           window.__DESKTOP_INTERNALS__.request('sql|select', new ArrayBuffer(4))
             .then(() => { window.__answer = 'answered'; }, (e) => { window.__answer = e.message; }); true)");
-    };
-    auto answer = [] {
         std::string text;
         eventually([&] { return (text = page_eval("window.__answer")) != "null"; });
         return text;
     };
-    request();
-    EXPECT_EQ(page_eval("window.__desktopBinaryCall('not-the-key', 'sql|select', new ArrayBuffer(4), window.__held[0])",
-                        relay),
-              "true");
+    EXPECT_EQ(answer(), "\"invalid message: malformed select\"");
+    // Nothing goes through the relay's world on the extension's road.
+    page_eval(R"(window.__relayed = 0;
+      window.addEventListener('desktop-bridge:request', () => { window.__relayed++; }, true); true)", relay);
+    EXPECT_EQ(page_eval("window.__desktopBinaryKey('not-the-key')", relay), "true");
     EXPECT_EQ(answer(), "\"forbidden origin\"");
-    // With the relay's key (its own road, the hold taken away) the same call reaches the command.
-    page_eval("window.removeEventListener('desktop-bridge:request', window.__hold, true); true", relay);
-    request();
+    EXPECT_EQ(page_eval("window.__relayed", relay), "0");
+
+    page_eval("window.__before = true; true");
+    with_view([](WebKitWebView* view) { return webkit_web_view_reload(view), 0; });
+    ASSERT_TRUE(eventually([] { return page_eval("window.__ready === true && !window.__before") == "true"; }, 20s));
     EXPECT_EQ(answer(), "\"invalid message: malformed select\"");
 }
 
@@ -453,10 +458,6 @@ struct ForeignPage {
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
 };
-
-template <class F> auto with_view(F fn) {
-    return on_main([fn] { return fn(reinterpret_cast<WebKitWebView*>(find_child<WebViewType>(GTK_WIDGET(main_gtk_window())))); });
-}
 
 void use_mock_capture_devices(bool on) {
     with_view([on](WebKitWebView* view) {

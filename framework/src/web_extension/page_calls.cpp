@@ -1,9 +1,11 @@
 // The web process's end of binary page calls (a WebKit web extension, loaded from the folder beside
-// the program): a call function in the relay's script world, which page code cannot reach. It hands
-// a call's body to the window as a memory file with the relay's page key and the command, and gives
-// the answer's bytes to the page's bridge; the window checks and runs the call as it does a call
-// posted to the app's scheme. Script messages carry no bytes and a scheme answer is streamed
-// in small pieces; a memory file crosses the processes in one copy each way.
+// the program). The relay, in its own script world, hands over its page key; the page's bridge takes
+// the call function from the page's global object before any page script runs and calls it directly,
+// so a call's bytes never cross between script worlds (where they would be copied). The function
+// hands the body to the window as a memory file with the relay's key and the command, and gives the
+// answer's bytes to the bridge; the window checks and runs the call as it does a call posted to the
+// app's scheme. Script messages carry no bytes and a scheme answer is streamed in small pieces; a
+// memory file crosses the processes in one copy each way.
 
 #include "page_calls.hpp"
 
@@ -12,13 +14,18 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
 using namespace framework::page_calls;
 
 WebKitWebExtension* g_extension = nullptr;
+// The page key of each page, as its relay gave it (the relay runs before any page script of each of
+// the application's documents).
+std::map<guint64, std::string> g_keys;
 
 // The answer's file read into a new Uint8Array of `world`, or null.
 JSCValue* read_answer(JSCContext* world, int fd) {
@@ -112,20 +119,21 @@ bool append_text(int fd, JSCValue* text) {
     return ok;
 }
 
-// call(key, command, body, id[, text]): true once the call is on its way; its answer goes to the
-// bridge's __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error).
+// call(command, body, id[, text]): true once the call is on its way; its answer goes to the bridge's
+// __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error).
 gboolean call(GPtrArray* args, gpointer where) {
     auto* place = static_cast<Place*>(where);
     auto arg = [args](guint i) { return i < args->len ? static_cast<JSCValue*>(g_ptr_array_index(args, i)) : nullptr; };
-    JSCValue* key = arg(0);
-    JSCValue* command = arg(1);
-    JSCValue* body = arg(2);
-    JSCValue* id = arg(3);
-    JSCValue* text = arg(4);
+    JSCValue* command = arg(0);
+    JSCValue* body = arg(1);
+    JSCValue* id = arg(2);
+    JSCValue* text = arg(3);
     if (text && jsc_value_is_undefined(text)) text = nullptr;
-    if (!key || !jsc_value_is_string(key) || !command || !jsc_value_is_string(command) || !body ||
-        !jsc_value_is_array_buffer(body) || !id || !jsc_value_is_number(id) || (text && !jsc_value_is_string(text)))
+    if (!command || !jsc_value_is_string(command) || !body || !jsc_value_is_array_buffer(body) || !id ||
+        !jsc_value_is_number(id) || (text && !jsc_value_is_string(text)))
         return FALSE;
+    auto key = g_keys.find(place->page_id);
+    if (key == g_keys.end()) return FALSE;
     WebKitWebPage* page = webkit_web_extension_get_page(g_extension, place->page_id);
     auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&place->frame));
     if (!page || !frame) {
@@ -146,21 +154,32 @@ gboolean call(GPtrArray* args, gpointer where) {
         return FALSE;
     }
     GUnixFDList* list = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
-    gchar* key_text = jsc_value_to_string(key);
     gchar* command_text = jsc_value_to_string(command);
     WebKitUserMessage* message =
-        webkit_user_message_new_with_fd_list(kCallMessage, g_variant_new("(ss)", key_text, command_text), list);
-    g_free(key_text);
+        webkit_user_message_new_with_fd_list(kCallMessage, g_variant_new("(ss)", key->second.c_str(), command_text), list);
     g_free(command_text);
     g_object_unref(list);
     webkit_web_page_send_message_to_view(page, message, nullptr, answered, pending);
     return TRUE;
 }
 
-// Only the top frame of the application's own pages gets the function, as only there runs the relay.
+// take_key(key): the relay's page key, for the calls of its page.
+gboolean take_key(GPtrArray* args, gpointer where) {
+    auto* place = static_cast<Place*>(where);
+    JSCValue* key = args->len == 1 ? static_cast<JSCValue*>(g_ptr_array_index(args, 0)) : nullptr;
+    if (!key || !jsc_value_is_string(key)) return FALSE;
+    gchar* text = jsc_value_to_string(key);
+    g_keys[place->page_id] = text;
+    g_free(text);
+    return TRUE;
+}
+
+// Only the top frame of the application's own pages gets the functions, as only there run the relay
+// and the bridge: the relay's world the key function, the page's own world the call function.
 void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     const gchar* uri = webkit_frame_get_uri(frame);
     if (!webkit_frame_is_main_frame(frame) || !uri || !g_str_has_prefix(uri, "desktop://")) return;
+    bool relay = world != webkit_script_world_get_default();
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
     auto* place = new Place;
     place->page_id = webkit_web_page_get_id(page);
@@ -170,9 +189,10 @@ void window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
         g_weak_ref_clear(&place->frame);
         delete place;
     };
-    JSCValue* function = jsc_value_new_function_variadic(context, kCallFunction, G_CALLBACK(call), place, forget,
-                                                         G_TYPE_BOOLEAN);
-    jsc_context_set_value(context, kCallFunction, function);
+    const char* name = relay ? kKeyFunction : kCallFunction;
+    JSCValue* function = jsc_value_new_function_variadic(context, name, relay ? G_CALLBACK(take_key) : G_CALLBACK(call),
+                                                         place, forget, G_TYPE_BOOLEAN);
+    jsc_context_set_value(context, name, function);
     g_object_unref(function);
     g_object_unref(context);
 }
@@ -185,4 +205,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtensi
     // the life of the process.
     WebKitScriptWorld* world = webkit_script_world_new_with_name(kBridgeWorld);
     g_signal_connect(world, "window-object-cleared", G_CALLBACK(window_object_cleared), nullptr);
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(window_object_cleared), nullptr);
 }

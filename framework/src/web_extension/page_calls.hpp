@@ -1,9 +1,9 @@
 #pragma once
 // What the window and its web process extension agree on for binary page calls (see
-// framework/binary_calls.hpp): the relay's script world holds the extension's call function; a call
-// goes to the window as a user message with the relay's page key and the command, its body in a
-// memory file; the answer comes back the same way (its first byte 0 and the value's bytes, or 1 and
-// the error text, as on the scheme).
+// framework/binary_calls.hpp): the relay hands the extension its page key; the page's bridge takes
+// the extension's call function before any page script runs; a call goes to the window as a user
+// message with that key and the command, its body in a memory file; the answer comes back the same
+// way (its first byte 0 and the value's bytes, or 1 and the error text, as on the scheme).
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,9 +15,12 @@ namespace framework::page_calls {
 
 // The script world of the relay between the page's bridge and the shell.
 inline constexpr const char* kBridgeWorld = "desktop-bridge";
-// The relay world's global that holds the call function: (key, command, body, id[, text]), the text
-// sent after the body as a u32 UTF-8 length and its bytes; the answer goes to the bridge's
-// __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error).
+// The relay world's global that takes the page key: (key), for the calls of the page that holds it.
+inline constexpr const char* kKeyFunction = "__desktopBinaryKey";
+// The page's global that holds the call function until the bridge takes it away: (command, body,
+// id[, text]), the text sent after the body as a u32 UTF-8 length and its bytes; the answer goes to
+// the bridge's __deliverBytes(id, bytes) or __deliverBytes(id, undefined, error). Calls wait for the
+// relay's key: before it (and in any page the relay does not run in) the function answers false.
 inline constexpr const char* kCallFunction = "__desktopBinaryCall";
 // The user message of a call and of its answer: parameters (key, command) and one file descriptor.
 inline constexpr const char* kCallMessage = "desktop-binary-call";

@@ -62,14 +62,20 @@
 
   // A binary call: `body` (an ArrayBuffer) goes to the shell as it is, followed by `text` (a string,
   // if any) as a u32 UTF-8 length and its UTF-8 bytes; the promise gets the answer's bytes as a
-  // Uint8Array, or is rejected with the shell's error text.
+  // Uint8Array, or is rejected with the shell's error text. Where the program carries its web process
+  // extension, the bridge hands calls to the extension's function itself (taken off the page's global
+  // object here, before any page script runs), which sends them with the relay's key; otherwise, or
+  // when the extension has no key for this page, they go through the relay.
   const requests = Object.create(null); // call id -> { resolve, reject }
+  const direct = typeof window.__desktopBinaryCall === 'function' ? window.__desktopBinaryCall : null;
+  if (direct) delete window.__desktopBinaryCall;
   const Uint8ArrayCtor = Uint8Array;
   const decoder = new TextDecoder();
   function request(cmd, body, text) {
     const id = ++nextCall;
     return new PromiseCtor(function (resolve, reject) {
       requests[id] = { resolve: resolve, reject: reject };
+      if (direct && direct(StringCtor(cmd), body, id, text === undefined ? undefined : StringCtor(text))) return;
       const detail = { id: id, command: StringCtor(cmd), body: body };
       if (text !== undefined) detail.text = StringCtor(text);
       if (dispatchEvent.call(doc, new CustomEventCtor('desktop-bridge:request', { detail: detail, cancelable: true }))) {

@@ -32,9 +32,10 @@
 
   // Binary calls: the bytes go to the shell with the key, and the answer's bytes come back as they
   // are (its first byte says whether it is a value or an error text). Script messages carry no
-  // binary data: the web process extension's call function (in this world) hands them over, and
-  // without it, a request body to the application's own scheme.
-  const native = typeof window.__desktopBinaryCall === 'function' ? window.__desktopBinaryCall : null;
+  // binary data: the web process extension takes the key here and the page's bridge hands it the
+  // calls directly; a call that comes here instead goes as a request body to the application's own
+  // scheme.
+  if (typeof window.__desktopBinaryKey === 'function') window.__desktopBinaryKey(key);
   const fetchFn = window.fetch.bind(window);
   function answerBytes(id, detail) {
     document.dispatchEvent(new CustomEvent('desktop-bridge:bytes', { detail: Object.assign({ id: id }, detail) }));
@@ -53,9 +54,6 @@
     if (!call || typeof call.id !== 'number' || typeof call.command !== 'string' || !(call.body instanceof ArrayBuffer) ||
         (call.text !== undefined && typeof call.text !== 'string') || location.protocol !== 'desktop:') return;
     e.preventDefault();
-    // The extension gives the answer to the bridge itself, in the page's world, and makes the text's
-    // UTF-8 in native code.
-    if (native && native(key, call.command, call.body, call.id, call.text)) return;
     fetchFn('/__desktop/call', {
       method: 'POST',
       headers: { 'X-Desktop-Command': call.command, 'X-Desktop-Key': key },
