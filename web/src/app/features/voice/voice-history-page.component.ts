@@ -6,9 +6,10 @@ import { I18n } from '../../i18n/i18n';
 import { ToastService } from '../../shell/toast.service';
 import { UiStore } from '../../shell/ui.store';
 import { UiIcon } from '../../ui/icon.component';
+import { SidebarFrame } from '../sidebar/sidebar-frame.component';
 import { QuotaExceededError, Transcription, type TranscriptionJobSummary, type TranscriptionResult } from './transcription.service';
 import { VoiceHistoryList } from './voice-history-list.component';
-import { VoiceLayout } from './voice-layout.component';
+import { provideVoiceIcons } from './voice-icons';
 import { VoiceResult } from './voice-result.component';
 import { formatShortDate } from './voice-rules';
 
@@ -17,12 +18,12 @@ export const HISTORY_PAGE_SIZE = 20;
 /** Past transcriptions: a paged list, a read-only view of a finished one, and a retry of parked ones. */
 @Component({
   selector: 'app-voice-history-page',
-  imports: [UiIcon, RouterLink, VoiceLayout, VoiceHistoryList, VoiceResult],
-  providers: [Transcription],
+  imports: [UiIcon, RouterLink, SidebarFrame, VoiceHistoryList, VoiceResult],
+  providers: [Transcription, provideVoiceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { class: 'block' },
   template: `
-    <app-voice-layout [heading]="t('app.voiceNotes.history.title')">
+    <app-sidebar-frame [heading]="t('app.voiceNotes.history.title')" menuTestId="voice-menu">
       @if (view() === 'detail') {
         @if (detail(); as r) {
           <app-voice-result
@@ -72,7 +73,7 @@ export const HISTORY_PAGE_SIZE = 20;
           </div>
         </div>
       }
-    </app-voice-layout>
+    </app-sidebar-frame>
   `,
 })
 export class VoiceHistoryPage {

@@ -7,6 +7,7 @@ import { NetworkService } from '../../native/network.service';
 import { ToastService } from '../../shell/toast.service';
 import { UiStore } from '../../shell/ui.store';
 import { UiIcon } from '../../ui/icon.component';
+import { SidebarFrame } from '../sidebar/sidebar-frame.component';
 import { Recorder } from './recorder';
 import { withMerge, withRename } from './speakers';
 import {
@@ -17,7 +18,7 @@ import {
   TranscriptionFailedError,
   type TranscriptionOutcome,
 } from './transcription.service';
-import { VoiceLayout } from './voice-layout.component';
+import { provideVoiceIcons } from './voice-icons';
 import { VoiceRecordButton, type VoicePhase } from './voice-record-button.component';
 import { type SaveState, VoiceResult } from './voice-result.component';
 import {
@@ -80,12 +81,12 @@ function storeNames(names: readonly string[]): void {
 /** Records a voice note or a meeting, follows its transcription and shows the result as a note. */
 @Component({
   selector: 'app-voice-notes-page',
-  imports: [UiIcon, RouterLink, VoiceLayout, VoiceRecordButton, VoiceResult],
-  providers: [Recorder, Transcription],
+  imports: [UiIcon, RouterLink, SidebarFrame, VoiceRecordButton, VoiceResult],
+  providers: [Recorder, Transcription, provideVoiceIcons()],
   changeDetection: ChangeDetectionStrategy.OnPush,
   host: { class: 'block' },
   template: `
-    <app-voice-layout [heading]="t('app.voiceNotes.title')">
+    <app-sidebar-frame [heading]="t('app.voiceNotes.title')" menuTestId="voice-menu">
       @if (stage() === 'result') {
         <app-voice-result
           [mode]="resultMode()"
@@ -224,7 +225,7 @@ function storeNames(names: readonly string[]): void {
           </div>
         </div>
       }
-    </app-voice-layout>
+    </app-sidebar-frame>
   `,
 })
 export class VoiceNotesPage {

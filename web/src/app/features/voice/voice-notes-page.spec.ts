@@ -5,14 +5,15 @@ import { of, Subject } from 'rxjs';
 
 import { NetworkService } from '../../native/network.service';
 import { UiStore } from '../../shell/ui.store';
+import { SidebarFrame } from '../sidebar/sidebar-frame.component';
 import { Recorder, type RecorderState } from './recorder';
 import { Transcription, type TranscriptionOutcome } from './transcription.service';
-import { VoiceLayout } from './voice-layout.component';
 import { EXPECTED_PARTICIPANTS_KEY, VoiceNotesPage } from './voice-notes-page.component';
 
-@Component({ selector: 'app-voice-layout', template: '<ng-content />' })
+@Component({ selector: 'app-sidebar-frame', template: '<ng-content />' })
 class StubLayout {
   readonly heading = input('');
+  readonly menuTestId = input<string | null>(null);
 }
 
 function setup(storedNames: string | null = null) {
@@ -50,7 +51,7 @@ function setup(storedNames: string | null = null) {
     ],
   });
   TestBed.overrideComponent(VoiceNotesPage, {
-    remove: { imports: [VoiceLayout], providers: [Recorder, Transcription] },
+    remove: { imports: [SidebarFrame], providers: [Recorder, Transcription] },
     add: { imports: [StubLayout], providers: [{ provide: Recorder, useValue: recorder }, { provide: Transcription, useValue: transcription }] },
   });
   const fixture = TestBed.createComponent(VoiceNotesPage);

@@ -7,8 +7,7 @@ import { Outbox, type OutboxEntry } from '../../data/sync/outbox';
 import { I18n } from '../../i18n/i18n';
 import { NetworkService } from '../../native/network.service';
 import { UiStore } from '../../shell/ui.store';
-import { provideSidebarIcons } from '../../features/sidebar/sidebar-icons';
-import { SidebarPanel } from '../../features/sidebar/sidebar-panel.component';
+import { SidebarFrame } from '../../features/sidebar/sidebar-frame.component';
 import { HlmButton } from '../../ui/button.directive';
 import { UiIcon } from '../../ui/icon.component';
 import { outlineGlyph, provideChildIcons } from '../../ui/icons';
@@ -64,160 +63,136 @@ interface Row {
 @Component({
   selector: 'app-sync-page',
   changeDetection: ChangeDetectionStrategy.OnPush,
-  imports: [HlmButton, UiIcon, SidebarPanel],
-  providers: [provideChildIcons(SYNC_ICONS), provideSidebarIcons()],
-  host: { class: 'flex h-dvh w-full overflow-hidden bg-background text-foreground' },
+  imports: [HlmButton, UiIcon, SidebarFrame],
+  providers: [provideChildIcons(SYNC_ICONS)],
+  host: { class: 'block' },
   template: `
-    @if (!ui.isMobile()) {
-      <aside
-        data-testid="sync-sidebar"
-        class="h-full shrink-0 overflow-hidden bg-sidebar text-sidebar-foreground transition-[width]"
-        [class.bg-transparent]="!ui.sidebarVisible()"
-        [style.width.px]="ui.sidebarVisible() ? ui.sidebarWidth() : 0"
-      >
-        <div class="m-1.5 h-[calc(100%-12px)] overflow-hidden rounded-xl"><app-sidebar-panel /></div>
-      </aside>
-    } @else if (showMobileSidebar()) {
-      <aside data-testid="sync-sidebar" class="h-full w-full bg-sidebar text-sidebar-foreground"><app-sidebar-panel (dismissed)="showMobileSidebar.set(false)" /></aside>
-    }
-
-    @if (!ui.isMobile() || !showMobileSidebar()) {
-      <div class="flex min-w-0 flex-1 flex-col">
-        @if (ui.isMobile()) {
-          <header class="flex items-center gap-2 border-b px-3 py-2">
-            <button hlmBtn variant="ghost" size="icon" type="button" [attr.aria-label]="t('app.sidebar.openMenu')" (click)="showMobileSidebar.set(true)">
-              <ui-icon name="sbMenu" [size]="18" />
-            </button>
-          </header>
-        }
-        <main data-testid="sync-page-content" class="flex-1 overflow-y-auto">
-          <div class="mx-auto flex w-full max-w-5xl flex-col gap-6 px-4 py-6 sm:px-8 sm:py-8">
-            <header class="flex items-start gap-3">
-              <span class="mt-0.5 flex size-10 shrink-0 items-center justify-center rounded-lg bg-muted text-muted-foreground">
-                <ui-icon name="arrowClockwise" [size]="20" />
-              </span>
-              <div class="min-w-0 flex-1">
-                <h1 class="text-2xl font-semibold tracking-tight">{{ t('app.sync.title') }}</h1>
-                <p class="text-sm text-muted-foreground">{{ t('app.sync.subtitle') }}</p>
-              </div>
-              <button hlmBtn variant="outline" size="sm" type="button" (click)="goBack()">
-                <ui-icon name="arrowLeft" />
-                {{ t('app.sync.back') }}
-              </button>
-            </header>
-
-            <div
-              data-testid="sync-banner"
-              role="status"
-              class="flex flex-wrap items-center gap-3 rounded-lg border px-4 py-3 text-sm font-medium"
-              [class]="bannerClass()"
-              [attr.data-kind]="banner()"
-            >
-              <ui-icon [name]="bannerIcon()" [class.animate-spin]="banner() === 'syncing'" />
-              <span class="flex-1">{{ bannerText() }}</span>
-              @if (banner() === 'failed') {
-                <button hlmBtn size="sm" type="button" data-testid="retry-all-button" (click)="retryAllFailed()">
-                  <ui-icon name="arrowClockwise" />
-                  {{ t('app.sync.banner.retryAll') }}
-                </button>
-              }
-            </div>
-
-            <div role="tablist" class="flex gap-1 border-b">
-              @for (tab of tabs; track tab) {
-                <button
-                  role="tab"
-                  type="button"
-                  class="-mb-px flex items-center gap-2 border-b-2 px-3 py-2 text-sm font-medium transition-colors"
-                  [class]="tab === activeTab() ? 'border-primary text-foreground' : 'border-transparent text-muted-foreground hover:text-foreground'"
-                  [attr.aria-selected]="tab === activeTab()"
-                  [attr.data-tab]="tab"
-                  (click)="activeTab.set(tab)"
-                >
-                  {{ t('app.sync.tabs.' + tab) }}
-                  @if (tabCount(tab) > 0) {
-                    <span class="rounded-full bg-muted px-1.5 py-0.5 text-xs tabular-nums text-muted-foreground">{{ tabCount(tab) }}</span>
-                  }
-                </button>
-              }
-            </div>
-
-            @if (rows().length === 0) {
-              <div data-testid="sync-empty" class="flex flex-col items-center gap-2 py-16 text-center">
-                <span class="flex size-12 items-center justify-center rounded-full bg-muted text-muted-foreground">
-                  <ui-icon [name]="emptyIcon()" [size]="24" />
-                </span>
-                <p class="font-medium">{{ t('app.sync.empty.' + activeTab() + 'Title') }}</p>
-                <p class="text-sm text-muted-foreground">{{ t('app.sync.empty.' + activeTab() + 'Body') }}</p>
-              </div>
-            } @else {
-              <div class="overflow-x-auto rounded-lg border">
-                <table data-testid="sync-table" class="w-full text-left text-sm">
-                  <thead class="bg-muted/50 text-xs uppercase tracking-wide text-muted-foreground">
-                    <tr>
-                      <th class="px-3 py-2 font-medium">{{ t('app.sync.columns.op') }}</th>
-                      <th class="px-3 py-2 font-medium">{{ t('app.sync.columns.table') }}</th>
-                      <th class="px-3 py-2 font-medium">{{ t('app.sync.columns.item') }}</th>
-                      <th class="px-3 py-2 font-medium">{{ t('app.sync.columns.when') }}</th>
-                      <th class="px-3 py-2 text-right font-medium">{{ t('app.sync.columns.attempts') }}</th>
-                      @if (activeTab() === 'failed') {
-                        <th class="px-3 py-2 text-right font-medium">{{ t('app.sync.columns.actions') }}</th>
-                      }
-                    </tr>
-                  </thead>
-                  <tbody>
-                    @for (row of rows(); track row.entry.id) {
-                      <tr class="border-t align-top" [attr.data-entry-id]="row.entry.id">
-                        <td class="px-3 py-2">
-                          <span class="inline-flex items-center gap-1 rounded-full px-2 py-0.5 text-xs font-medium" [class]="row.opClass">
-                            <ui-icon [name]="row.opIcon" [size]="12" />
-                            {{ row.opLabel }}
-                          </span>
-                        </td>
-                        <td class="px-3 py-2">
-                          <span class="inline-flex items-center gap-1.5 text-muted-foreground">
-                            <ui-icon [name]="row.tableIcon" [size]="14" />
-                            {{ row.tableLabel }}
-                          </span>
-                        </td>
-                        <td class="max-w-xs px-3 py-2">
-                          <div class="truncate font-medium">{{ row.item }}</div>
-                          @if (row.error) {
-                            <div class="truncate text-xs text-red-600 dark:text-red-400" [title]="row.error">{{ row.error }}</div>
-                          }
-                        </td>
-                        <td class="whitespace-nowrap px-3 py-2 text-muted-foreground">{{ row.when }}</td>
-                        <td class="px-3 py-2 text-right tabular-nums">{{ row.entry.attempts }}</td>
-                        @if (activeTab() === 'failed') {
-                          <td class="px-3 py-2 text-right">
-                            <button
-                              hlmBtn
-                              variant="outline"
-                              size="sm"
-                              type="button"
-                              data-testid="retry-button"
-                              [disabled]="retryingId() === row.entry.id"
-                              (click)="retryEntry(row.entry.id)"
-                            >
-                              <ui-icon name="arrowClockwise" [class.animate-spin]="retryingId() === row.entry.id" />
-                              {{ t('app.sync.retry') }}
-                            </button>
-                          </td>
-                        }
-                      </tr>
-                    }
-                  </tbody>
-                </table>
-              </div>
-            }
+    <app-sidebar-frame [heading]="t('app.sync.title')" [scrolls]="true" sidebarTestId="sync-sidebar" contentTestId="sync-page-content">
+      <div class="mx-auto flex w-full max-w-5xl flex-col gap-6 px-4 py-6 sm:px-8 sm:py-8">
+        <header class="flex items-start gap-3">
+          <span class="mt-0.5 flex size-10 shrink-0 items-center justify-center rounded-lg bg-muted text-muted-foreground">
+            <ui-icon name="arrowClockwise" [size]="20" />
+          </span>
+          <div class="min-w-0 flex-1">
+            <h1 class="text-2xl font-semibold tracking-tight">{{ t('app.sync.title') }}</h1>
+            <p class="text-sm text-muted-foreground">{{ t('app.sync.subtitle') }}</p>
           </div>
-        </main>
+          <button hlmBtn variant="outline" size="sm" type="button" (click)="goBack()">
+            <ui-icon name="arrowLeft" />
+            {{ t('app.sync.back') }}
+          </button>
+        </header>
+
+        <div
+          data-testid="sync-banner"
+          role="status"
+          class="flex flex-wrap items-center gap-3 rounded-lg border px-4 py-3 text-sm font-medium"
+          [class]="bannerClass()"
+          [attr.data-kind]="banner()"
+        >
+          <ui-icon [name]="bannerIcon()" [class.animate-spin]="banner() === 'syncing'" />
+          <span class="flex-1">{{ bannerText() }}</span>
+          @if (banner() === 'failed') {
+            <button hlmBtn size="sm" type="button" data-testid="retry-all-button" (click)="retryAllFailed()">
+              <ui-icon name="arrowClockwise" />
+              {{ t('app.sync.banner.retryAll') }}
+            </button>
+          }
+        </div>
+
+        <div role="tablist" class="flex gap-1 border-b">
+          @for (tab of tabs; track tab) {
+            <button
+              role="tab"
+              type="button"
+              class="-mb-px flex items-center gap-2 border-b-2 px-3 py-2 text-sm font-medium transition-colors"
+              [class]="tab === activeTab() ? 'border-primary text-foreground' : 'border-transparent text-muted-foreground hover:text-foreground'"
+              [attr.aria-selected]="tab === activeTab()"
+              [attr.data-tab]="tab"
+              (click)="activeTab.set(tab)"
+            >
+              {{ t('app.sync.tabs.' + tab) }}
+              @if (tabCount(tab) > 0) {
+                <span class="rounded-full bg-muted px-1.5 py-0.5 text-xs tabular-nums text-muted-foreground">{{ tabCount(tab) }}</span>
+              }
+            </button>
+          }
+        </div>
+
+        @if (rows().length === 0) {
+          <div data-testid="sync-empty" class="flex flex-col items-center gap-2 py-16 text-center">
+            <span class="flex size-12 items-center justify-center rounded-full bg-muted text-muted-foreground">
+              <ui-icon [name]="emptyIcon()" [size]="24" />
+            </span>
+            <p class="font-medium">{{ t('app.sync.empty.' + activeTab() + 'Title') }}</p>
+            <p class="text-sm text-muted-foreground">{{ t('app.sync.empty.' + activeTab() + 'Body') }}</p>
+          </div>
+        } @else {
+          <div class="overflow-x-auto rounded-lg border">
+            <table data-testid="sync-table" class="w-full text-left text-sm">
+              <thead class="bg-muted/50 text-xs uppercase tracking-wide text-muted-foreground">
+                <tr>
+                  <th class="px-3 py-2 font-medium">{{ t('app.sync.columns.op') }}</th>
+                  <th class="px-3 py-2 font-medium">{{ t('app.sync.columns.table') }}</th>
+                  <th class="px-3 py-2 font-medium">{{ t('app.sync.columns.item') }}</th>
+                  <th class="px-3 py-2 font-medium">{{ t('app.sync.columns.when') }}</th>
+                  <th class="px-3 py-2 text-right font-medium">{{ t('app.sync.columns.attempts') }}</th>
+                  @if (activeTab() === 'failed') {
+                    <th class="px-3 py-2 text-right font-medium">{{ t('app.sync.columns.actions') }}</th>
+                  }
+                </tr>
+              </thead>
+              <tbody>
+                @for (row of rows(); track row.entry.id) {
+                  <tr class="border-t align-top" [attr.data-entry-id]="row.entry.id">
+                    <td class="px-3 py-2">
+                      <span class="inline-flex items-center gap-1 rounded-full px-2 py-0.5 text-xs font-medium" [class]="row.opClass">
+                        <ui-icon [name]="row.opIcon" [size]="12" />
+                        {{ row.opLabel }}
+                      </span>
+                    </td>
+                    <td class="px-3 py-2">
+                      <span class="inline-flex items-center gap-1.5 text-muted-foreground">
+                        <ui-icon [name]="row.tableIcon" [size]="14" />
+                        {{ row.tableLabel }}
+                      </span>
+                    </td>
+                    <td class="max-w-xs px-3 py-2">
+                      <div class="truncate font-medium">{{ row.item }}</div>
+                      @if (row.error) {
+                        <div class="truncate text-xs text-red-600 dark:text-red-400" [title]="row.error">{{ row.error }}</div>
+                      }
+                    </td>
+                    <td class="whitespace-nowrap px-3 py-2 text-muted-foreground">{{ row.when }}</td>
+                    <td class="px-3 py-2 text-right tabular-nums">{{ row.entry.attempts }}</td>
+                    @if (activeTab() === 'failed') {
+                      <td class="px-3 py-2 text-right">
+                        <button
+                          hlmBtn
+                          variant="outline"
+                          size="sm"
+                          type="button"
+                          data-testid="retry-button"
+                          [disabled]="retryingId() === row.entry.id"
+                          (click)="retryEntry(row.entry.id)"
+                        >
+                          <ui-icon name="arrowClockwise" [class.animate-spin]="retryingId() === row.entry.id" />
+                          {{ t('app.sync.retry') }}
+                        </button>
+                      </td>
+                    }
+                  </tr>
+                }
+              </tbody>
+            </table>
+          </div>
+        }
       </div>
-    }
+    </app-sidebar-frame>
   `,
 })
 export class SyncPage implements OnInit {
-  protected readonly ui = inject(UiStore);
+  private readonly ui = inject(UiStore);
   private readonly outbox = inject(Outbox);
   private readonly network = inject(NetworkService);
   private readonly notes = inject(CachedNotesService);
@@ -229,7 +204,6 @@ export class SyncPage implements OnInit {
   readonly activeTab = signal<SyncTab>('pending');
   readonly entries = signal<OutboxEntry[]>([]);
   readonly retryingId = signal<number | null>(null);
-  readonly showMobileSidebar = signal(false);
   /** Moves the relative times on with each re-read. */
   private readonly now = signal(Date.now());
 
