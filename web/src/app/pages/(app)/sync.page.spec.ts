@@ -4,8 +4,9 @@ import { provideRouter, Router } from '@angular/router';
 
 import { CachedNotesService } from '../../data/sync/notes-cache';
 import { entryStatus, Outbox, type OutboxEntry } from '../../data/sync/outbox';
-import { I18n } from '../../i18n/i18n';
+import { SidebarFrame } from '../../features/sidebar/sidebar-frame.component';
 import { SidebarPanel } from '../../features/sidebar/sidebar-panel.component';
+import { I18n } from '../../i18n/i18n';
 import { NetworkService } from '../../native/network.service';
 import { bannerKind, itemText, openingTab, relativeTime, splitEntries } from './sync-rules';
 import { SyncPage } from './sync.page';
@@ -114,7 +115,7 @@ describe('sync page', () => {
         { provide: CachedNotesService, useValue: { notesSignal: signal([{ id: 'n1', title: 'Groceries' }]), ensureSynced: async () => undefined } },
       ],
     });
-    TestBed.overrideComponent(SyncPage, { remove: { imports: [SidebarPanel] }, add: { imports: [SidebarStub] } });
+    TestBed.overrideComponent(SidebarFrame, { remove: { imports: [SidebarPanel] }, add: { imports: [SidebarStub] } });
     TestBed.inject(I18n).setLocale('en');
     const fixture = TestBed.createComponent(SyncPage);
     fixture.detectChanges();
