@@ -1,18 +1,25 @@
 import { TestBed } from '@angular/core/testing';
-import { provideRouter } from '@angular/router';
+import { provideRouter, Router } from '@angular/router';
 
 import { flush, installFakeDesktop } from '../testing/fake-desktop';
 import { App } from './app';
 
 describe('App', () => {
-  it('hosts the drag strip, the dialogs and the toasts, and no drop overlay in a browser', async () => {
+  it('hosts the drag strip at once, the dialogs and the toasts once the first screen has painted, and no drop overlay in a browser', async () => {
     TestBed.configureTestingModule({ imports: [App], providers: [provideRouter([])] });
+    await TestBed.compileComponents();
     const fixture = TestBed.createComponent(App);
     await fixture.whenStable();
     const el = fixture.nativeElement as HTMLElement;
+    const hosts = () => el.querySelectorAll('app-confirm-dialog, app-toast, app-keyboard-accessory');
     expect(el.querySelector('.desktop-mac-drag-strip')?.hasAttribute('data-desktop-drag-region')).toBe(true);
-    expect(el.querySelectorAll('app-confirm-dialog, app-toast, app-keyboard-accessory')).toHaveLength(3);
     expect(el.querySelector('[role=status][aria-live=polite]')).not.toBeNull();
+    expect(hosts()).toHaveLength(0);
+    await TestBed.inject(Router).navigateByUrl('/');
+    await vi.waitFor(async () => {
+      await fixture.whenStable();
+      expect(hosts()).toHaveLength(3);
+    });
     expect(el.querySelector('[data-testid=drop-overlay]')).toBeNull();
   });
 
@@ -26,6 +33,7 @@ describe('App', () => {
     });
     try {
       TestBed.configureTestingModule({ imports: [App], providers: [provideRouter([])] });
+      await TestBed.compileComponents();
       const fixture = TestBed.createComponent(App);
       await fixture.whenStable();
       await flush(20);

@@ -1,5 +1,6 @@
-import { ChangeDetectionStrategy, Component, computed, inject, type OnInit } from '@angular/core';
-import { RouterOutlet } from '@angular/router';
+import { ChangeDetectionStrategy, Component, computed, inject, type OnInit, signal } from '@angular/core';
+import { NavigationEnd, Router, RouterOutlet } from '@angular/router';
+import { filter, take } from 'rxjs';
 
 import { I18n } from './i18n/i18n';
 import { CapDeepLink, DeepLink } from './native/deep-link.service';
@@ -23,6 +24,7 @@ import { HELP_WIDGET_STATE } from './shell/ports';
 import { ToastHost } from './shell/toast.component';
 import { UiStore } from './shell/ui.store';
 import { unreadAnnouncement } from './shell/unread-announcement';
+import { PreferencesStore } from './stores/preferences.store';
 import { UiIcon } from './ui/icon.component';
 
 /** The scroller that a tap on the iOS status bar brings back to the top. */
@@ -44,15 +46,19 @@ function start(name: string, init: () => Promise<unknown>): void {
   template: `
     <div class="desktop-mac-drag-strip" data-desktop-drag-region aria-hidden="true"></div>
     <router-outlet />
-    <app-confirm-dialog />
-    <app-prompt-dialog />
-    <app-share-dialog />
-    <app-api-tokens-dialog />
-    <app-project-share-dialog />
-    <app-preferences-panel />
-    <app-toast />
-    <app-keyboard-accessory />
-    <app-help-widget />
+    <!-- Made once the first screen has painted (or after 2 s at the latest), so that setting them up does not hold it
+      back; what they show lives in their services, so nothing asked of them before is lost. -->
+    @defer (when firstScreenShown(); on timer(2000ms)) {
+      <app-confirm-dialog />
+      <app-prompt-dialog />
+      <app-share-dialog />
+      <app-api-tokens-dialog />
+      <app-project-share-dialog />
+      <app-preferences-panel />
+      <app-toast />
+      <app-keyboard-accessory />
+      <app-help-widget />
+    }
     <div class="sr-only" role="status" aria-live="polite">{{ unreadText() }}</div>
     @if (desktop && fileImport.dragOver()) {
       <div
@@ -87,8 +93,23 @@ export class App implements OnInit {
     unreadAnnouncement(this.help.unreadCount(), this.i18n.locale(), (k, p) => this.i18n.t(k, p)),
   );
 
+  protected readonly firstScreenShown = signal(false);
+
   constructor() {
+    inject(Router)
+      .events.pipe(
+        filter((e) => e instanceof NavigationEnd),
+        take(1),
+      )
+      .subscribe(() => {
+        // Two frames after the first screen went into the page it has been painted (a server render has none).
+        if (typeof requestAnimationFrame !== 'function') return;
+        requestAnimationFrame(() => requestAnimationFrame(() => this.firstScreenShown.set(true)));
+      });
     inject(UiStore).initializeFromStorage();
+    // The preferences put the accent on the page and follow the system's scheme from the start, whatever screen
+    // comes first; the panel that edits them comes later.
+    inject(PreferencesStore);
     if (this.desktop) wireDesktopShortcuts();
   }
 
